@@ -1,0 +1,3 @@
+#include "scrivel.hpp"
+
+int main(int argc, char** argv) { return Scrivel::Run(argc, argv); }

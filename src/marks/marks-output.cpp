@@ -1,0 +1,106 @@
+#include "marks-output.hpp"
+
+#include <cerrno>
+#include <cstddef>
+#include <poll.h>
+#include <unistd.h>
+
+namespace Marks::Output {
+namespace {
+
+constexpr std::size_t Buffer_Size = 64 * 1024;
+constexpr std::string_view Cannot_Write = "Cannot write the results.\n";
+
+struct State_T {
+    char Buffer[Buffer_Size];
+    std::size_t Used = 0;
+    bool Error_Failed = false;
+    Capture_T* Captured = nullptr;
+};
+State_T State;
+
+enum class Write_Result { Written, Broken_Pipe, Failed };
+
+// Writes all of the bytes, riding out interrupted and would-block writes.
+Write_Result Write_All(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, -1);
+        } else {
+            return n < 0 && errno == EPIPE ? Write_Result::Broken_Pipe : Write_Result::Failed;
+        }
+    }
+    return Write_Result::Written;
+}
+
+void Write_Out(const char* data, std::size_t size) {
+    if (State.Captured != nullptr) {
+        State.Captured->Out.append(data, size);
+        State.Captured->Both.append(data, size);
+        return;
+    }
+    switch (Write_All(STDOUT_FILENO, data, size)) {
+    case Write_Result::Written:
+        return;
+    case Write_Result::Broken_Pipe:
+        ::_exit(1);
+    case Write_Result::Failed:
+        Write_All(STDERR_FILENO, Cannot_Write.data(), Cannot_Write.size());
+        ::_exit(1);
+    }
+}
+
+}  // namespace
+
+void Start_Up() {
+    State.Used = 0;
+    State.Error_Failed = false;
+}
+
+void Flush() {
+    if (State.Used == 0) return;
+    std::size_t used = State.Used;
+    State.Used = 0;
+    Write_Out(State.Buffer, used);
+}
+
+void Put(std::string_view piece) {
+    if (piece.size() > Buffer_Size - State.Used) {
+        Flush();
+        if (piece.size() > Buffer_Size) {
+            Write_Out(piece.data(), piece.size());
+            return;
+        }
+    }
+    piece.copy(State.Buffer + State.Used, piece.size());
+    State.Used += piece.size();
+}
+
+void Put_Error_Line(std::string_view line) {
+    Flush();
+    if (State.Captured != nullptr) {
+        State.Captured->Err.append(line);
+        State.Captured->Both.append(line);
+        return;
+    }
+    if (Write_All(STDERR_FILENO, line.data(), line.size()) != Write_Result::Written) State.Error_Failed = true;
+}
+
+int Finish() {
+    Flush();
+    return State.Error_Failed ? 1 : 0;
+}
+
+void Capture(Capture_T* capture) {
+    Flush();
+    State.Captured = capture;
+}
+
+}  // namespace Marks::Output

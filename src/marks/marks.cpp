@@ -1,0 +1,193 @@
+#include "marks.hpp"
+
+#include "marks-output.hpp"
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+namespace Marks {
+namespace {
+
+using Scanners::Mark_Keys_T;
+using Scanners::Part_T;
+using Scanners::Position_T;
+using Scanners::Relation_T;
+
+// One waiting "below" mark: the line it was written on, its own copy of the name, its keywords.
+struct Mark_T {
+    Line_T Line = 0;
+    std::string Name;
+    Mark_Keys_T Keys;
+};
+
+struct Engine_T {
+    Scanners::Scanner_Ref Chosen_Scanner = nullptr;
+    Scanners::Scanner_Ref Current_Scanner = nullptr;
+    std::string File_Name;
+    Line_T Current_Line = 0;
+    Line_T Last_Markable_Line = 0;
+    // Marks announced since the last markable line, dropped ones included; the first
+    // min(Below_Count, Max_Below_Marks) entries of Below_Marks are in use, in announcement order.
+    std::int64_t Below_Count = 0;
+    std::array<Mark_T, Max_Below_Marks> Below_Marks;
+};
+Engine_T Engine;
+
+constexpr std::string_view Part_Words[] = {"any", "subprogram", "loop", "call"};
+constexpr std::string_view Position_Words[] = {"any", "here", "above", "below"};
+constexpr std::string_view Relation_Words[] = {"", "", "contain", "span"};
+
+// The decimal digits of a number, without blank or sign.
+struct Digits_T {
+    char Text[24];
+    std::size_t Size;
+    explicit Digits_T(std::int64_t value) {
+        Size = static_cast<std::size_t>(std::to_chars(Text, Text + sizeof Text, value).ptr - Text);
+    }
+    std::string_view View() const { return {Text, Size}; }
+};
+
+void Put_Quoted(std::string_view text) {
+    Output::Put("\"");
+    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
+        Output::Put(text.substr(0, quote + 1));
+        Output::Put("\"");
+    }
+    Output::Put(text);
+    Output::Put("\"");
+}
+
+void Put_Field(std::string_view text) {
+    if (!text.starts_with('"') && text.find_first_of("\",") != std::string_view::npos) {
+        Put_Quoted(text);
+    } else {
+        Output::Put(text);
+    }
+}
+
+std::size_t Marks_In_Use() {
+    return Engine.Below_Count < Max_Below_Marks ? static_cast<std::size_t>(Engine.Below_Count)
+                                                : static_cast<std::size_t>(Max_Below_Marks);
+}
+
+void Add_Below_Mark(std::string_view name, Mark_Keys_T keys) {
+    ++Engine.Below_Count;
+    if (Engine.Below_Count <= Max_Below_Marks) {
+        Mark_T& entry = Engine.Below_Marks[static_cast<std::size_t>(Engine.Below_Count - 1)];
+        entry.Line = Engine.Current_Line;
+        entry.Name.assign(name);
+        entry.Keys = keys;
+    } else if (Engine.Below_Count == Max_Below_Marks + 1) {
+        Put_Diagnostic("Too many \"below\" marks (over " + std::to_string(Max_Below_Marks) +
+                       ") before the next markable line.");
+    }
+}
+
+// Writes every waiting mark written on a line numbered lower than line, with line as target, when settle
+// is Lower_Only; every waiting mark when it is All. The others keep waiting in their order.
+enum class Settle_T { Lower_Only, All };
+void Settle_Below_Marks(Line_T line, Settle_T which) {
+    std::size_t in_use = Marks_In_Use();
+    std::size_t remain = 0;
+    for (std::size_t j = 0; j < in_use; ++j) {
+        Mark_T& entry = Engine.Below_Marks[j];
+        if (which == Settle_T::All || entry.Line < line) {
+            Put_Result(entry.Name, entry.Keys, line);
+        } else {
+            if (remain != j) std::swap(Engine.Below_Marks[remain], entry);
+            ++remain;
+        }
+    }
+    for (std::size_t j = remain; j < in_use; ++j) Engine.Below_Marks[j].Name.clear();
+    Engine.Below_Count = static_cast<std::int64_t>(remain);
+}
+
+}  // namespace
+
+void Start_Up() { Engine = Engine_T{}; }
+
+void Choose_Format(std::string_view option) {
+    Engine.Chosen_Scanner = option == "-auto" ? nullptr : Scanners::Scanner_For_Option(option);
+}
+
+std::string_view File_Suffix(std::string_view name) {
+    std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+}
+
+void Start_File(std::string name) {
+    Engine.File_Name = std::move(name);
+    Engine.Current_Scanner = Engine.Chosen_Scanner != nullptr
+                                 ? Engine.Chosen_Scanner
+                                 : Scanners::Scanner_For_Suffix(File_Suffix(Engine.File_Name));
+    if (Engine.Current_Scanner == nullptr) Put_Diagnostic("No format chosen.");
+}
+
+void Scan_Line(std::string_view text, Line_T line) {
+    if (Engine.Current_Scanner == nullptr) return;
+    Engine.Current_Line = line;
+    if (Engine.Current_Scanner->Examine_Line(text)) {
+        if (Engine.Below_Count > 0) Settle_Below_Marks(line, Settle_T::Lower_Only);
+        Engine.Last_Markable_Line = line;
+    }
+}
+
+void End_File() {
+    if (Engine.Below_Count > 0) {
+        Put_Diagnostic("No markable line for " + std::to_string(Engine.Below_Count) + " pending \"below\" marks.");
+        // Every stored mark is written, also one from a line numbered above the last line (possible after a
+        // page break): the report has just counted it as pending.
+        Settle_Below_Marks(Engine.Current_Line + 1, Settle_T::All);
+        Engine.Below_Count = 0;
+    }
+    Engine.File_Name.clear();
+    Engine.Current_Line = 0;
+    Engine.Last_Markable_Line = 0;
+}
+
+void Put_Diagnostic(std::string_view message) {
+    std::string line;
+    line.reserve(Engine.File_Name.size() + message.size() + 24);
+    if (!Engine.File_Name.empty()) line.append(Engine.File_Name).append(":");
+    if (Engine.Current_Line != 0) line.append(Digits_T(Engine.Current_Line).View()).append(":");
+    line.append(message).append("\n");
+    Output::Put_Error_Line(line);
+}
+
+void Add_Mark(std::string_view name, Mark_Keys_T keys) {
+    switch (keys.Position) {
+    case Position_T::Any:
+    case Position_T::Here:
+        Put_Result(name, keys, Engine.Current_Line);
+        break;
+    case Position_T::Above:
+        if (Engine.Last_Markable_Line > 0) {
+            Put_Result(name, keys, Engine.Last_Markable_Line);
+        } else {
+            Put_Diagnostic("No markable line above this line.");
+            Put_Result(name, keys, Engine.Current_Line);
+        }
+        break;
+    case Position_T::Below:
+        Add_Below_Mark(name, keys);
+        break;
+    }
+}
+
+void Put_Result(std::string_view name, Mark_Keys_T keys, Line_T line) {
+    Put_Field(name);
+    Output::Put(",");
+    Put_Field(Engine.File_Name);
+    Output::Put(",");
+    Output::Put(Digits_T(line).View());
+    Output::Put(",");
+    Output::Put(Part_Words[static_cast<std::size_t>(keys.Part)]);
+    Output::Put(",");
+    bool by_position = keys.Relation == Relation_T::Any || keys.Relation == Relation_T::This;
+    Output::Put(by_position ? Position_Words[static_cast<std::size_t>(keys.Position)]
+                            : Relation_Words[static_cast<std::size_t>(keys.Relation)]);
+    Output::Put("\n");
+}
+
+}  // namespace Marks

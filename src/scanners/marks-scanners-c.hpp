@@ -1,0 +1,27 @@
+// The C scanner: marks in comments that open with "/**Mark" as the first non-blank text of a line and end
+// at the word "*/". Chosen by the option "-c" and by the file suffix "c" in either case. Its texts are
+// constants; the module owns its one object.
+#pragma once
+
+#include "marks-scanners.hpp"
+
+namespace Marks::Scanners::C {
+
+class C_Scanner_T final : public Scanners::Scanner_T {
+public:
+    // A blank line and a line that starts with "/*" are not markable; every other line is. "//" opens no
+    // comment here.
+    bool Examine_Line(std::string_view line) const override;
+    // Recognises and chooses exactly "-c".
+    Option_Result Take_Option(std::string_view option) override;
+    // True for "c" and "C".
+    bool Takes_Suffix(std::string_view suffix) const override;
+};
+
+// Creates the module's scanner and registers it. Called at start-up, before the other scanner modules.
+void Start_Up();
+
+// The module's scanner, once started; it lives to the end of the run.
+Scanner_Ref Instance();
+
+}  // namespace Marks::Scanners::C

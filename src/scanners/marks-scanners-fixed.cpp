@@ -1,0 +1,35 @@
+#include "marks-scanners-fixed.hpp"
+
+#include <utility>
+
+namespace Marks::Scanners::Fixed {
+namespace {
+
+std::optional<Scanner_T> Scanner;
+
+}  // namespace
+
+Scanner_T::Scanner_T(std::string comment_start, std::string mark_start, std::string comment_end,
+                     std::string option, std::string suffix)
+    : Comment_Start(std::move(comment_start)), Mark_Start(std::move(mark_start)),
+      Comment_End(std::move(comment_end)), Option(std::move(option)), Suffix(std::move(suffix)) {}
+
+bool Scanner_T::Examine_Line(std::string_view line) const {
+    return Examine_Comment_Line(line, *Comment_Start, *Mark_Start, *Comment_End);
+}
+
+Option_Result Scanner_T::Take_Option(std::string_view option) {
+    bool mine = option == *Option;
+    return {mine, mine};
+}
+
+bool Scanner_T::Takes_Suffix(std::string_view suffix) const { return Lower_Case(suffix) == *Suffix; }
+
+void Start_Up() {
+    Scanner.emplace("--", "---Mark", "", "-ada", "adb");
+    Register(&*Scanner);
+}
+
+Scanner_Ref Instance() { return Scanner ? &*Scanner : nullptr; }
+
+}  // namespace Marks::Scanners::Fixed

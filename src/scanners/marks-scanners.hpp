@@ -1,0 +1,130 @@
+// The scanner framework: the abstract scanner that knows one source format, the registry that holds the one
+// object of every concrete scanner and searches it by option and by file suffix, the text helpers the
+// scanners share, the mark keywords and the parser of the text after a mark tag.
+// Includes standard headers only; marks-scanners.cpp includes the engine (marks.hpp) to hand marks to
+// Add_Mark, the one upward edge between the two modules.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Marks::Scanners {
+
+// ---- Scanners -------------------------------------------------------------------------------------------
+
+// What a scanner makes of a command-line option. Chosen is true only together with Recognised.
+struct Option_Result {
+    bool Recognised = false;  // the option is this scanner's own and it has taken it
+    bool Chosen = false;      // the option makes this scanner the format of the files named after it
+};
+
+// One source format. Every concrete scanner exists as exactly one object, created and registered at start-up
+// and alive to the end of the run; nothing copies or deletes it.
+class Scanner_T {
+public:
+    Scanner_T() = default;
+    Scanner_T(const Scanner_T&) = delete;
+    Scanner_T& operator=(const Scanner_T&) = delete;
+    virtual ~Scanner_T() = default;
+
+    // Given one line of the current file (spaces at both ends removed, at most 2000 characters), tells
+    // whether the line is markable. Every mark written on the line has reached the engine, through
+    // Parse_Mark, before this returns.
+    virtual bool Examine_Line(std::string_view line) const = 0;
+
+    // Given a whole command-line option, says whether it is this scanner's and whether it chooses it.
+    // Writes nothing; an option that is not its own changes nothing.
+    virtual Option_Result Take_Option(std::string_view option) = 0;
+
+    // Given a file-name suffix exactly as written (no case folding), tells whether this scanner handles it.
+    virtual bool Takes_Suffix(std::string_view suffix) const = 0;
+};
+
+// A non-owning reference to a registered scanner; nullptr means none.
+using Scanner_Ref = Scanner_T*;
+
+// ---- Registry -------------------------------------------------------------------------------------------
+
+constexpr int Max_Scanners = 50;
+
+// Empties the registry. The first module start-up of the program.
+void Start_Up();
+
+// Adds a scanner at the end of the table. Beyond Max_Scanners the scanner is dropped; the first such call
+// writes "Registering too many scanners (over 50)." on standard error, later ones write nothing.
+void Register(Scanner_Ref scanner);
+
+// Offers the option to the registered scanners in registration order. The first one that recognises it
+// decides: itself when it is chosen, none (and no message) when it only took the option. When none
+// recognises it, writes Option "<option>" not recognized. on standard error and returns none.
+Scanner_Ref Scanner_For_Option(std::string_view option);
+
+// The first registered scanner that takes the suffix, or none. Writes nothing.
+Scanner_Ref Scanner_For_Suffix(std::string_view suffix);
+
+// ---- Text helpers ---------------------------------------------------------------------------------------
+
+// Space, tab, line feed and carriage return; every other byte, form feed included, is not blank.
+constexpr std::string_view Blank_Characters = " \t\n\r";
+constexpr std::array<bool, 256> Blanks = [] {
+    std::array<bool, 256> set{};
+    for (char c : Blank_Characters) set[static_cast<unsigned char>(c)] = true;
+    return set;
+}();
+
+inline bool Is_Blank(char c) { return Blanks[static_cast<unsigned char>(c)]; }
+
+// True when text begins with exactly the bytes of prefix; the empty prefix begins every text.
+inline bool Starts_With(std::string_view prefix, std::string_view text) { return text.starts_with(prefix); }
+
+// The position of the first character of text that is not blank, or none.
+std::optional<std::size_t> First_Non_Blank(std::string_view text);
+
+// The first and the last position (both inside text) of the first word at or after from, a word being a
+// maximal run of characters that are not blank; none when there is no such character, also when from lies
+// beyond the end of text.
+struct Word_T {
+    std::size_t First;
+    std::size_t Last;
+};
+std::optional<Word_T> Next_Word(std::string_view text, std::size_t from);
+
+// A copy of text of the same length with the Latin-1 upper-case letters made lower case: A to Z, and the
+// characters 192 to 222 except 215 (the multiplication sign). Every other byte is copied unchanged.
+std::string Lower_Case(std::string_view text);
+
+// The line rule of every comment format that opens with a fixed text: a blank line is not markable; a line
+// whose first non-blank text does not start with comment_start is markable; any other line is a comment
+// line, not markable, and when it also starts with mark_start the rest of it after the tag goes to
+// Parse_Mark with comment_end as the terminator.
+bool Examine_Comment_Line(std::string_view line, std::string_view comment_start, std::string_view mark_start,
+                          std::string_view comment_end);
+
+// ---- Mark keywords --------------------------------------------------------------------------------------
+
+// Any, the first value of each group, means that no keyword of the group was given.
+enum class Part_T : std::uint8_t { Any, Subprogram, Luup, Call };
+enum class Position_T : std::uint8_t { Any, Here, Above, Below };
+enum class Relation_T : std::uint8_t { Any, This, Contain, Span };
+
+// The parsed mark: one value of each group. A plain value.
+struct Mark_Keys_T {
+    Part_T Part = Part_T::Any;
+    Position_T Position = Position_T::Any;
+    Relation_T Relation = Relation_T::Any;
+    friend bool operator==(const Mark_Keys_T&, const Mark_Keys_T&) = default;
+};
+
+// ---- Mark-text parser -----------------------------------------------------------------------------------
+
+// Reads the text after a mark tag: leading keywords (and the filler "line") into a parsed mark, with a
+// diagnostic for every keyword that overrides an earlier one of its group; then every further word is a
+// mark name, handed to the engine's Add_Mark in order, up to the first word equal to terminator, where the
+// rest is ignored. An empty terminator never matches. Called from Examine_Line while the engine scans a line.
+void Parse_Mark(std::string_view text, std::string_view terminator);
+
+}  // namespace Marks::Scanners
