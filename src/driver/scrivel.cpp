@@ -7,12 +7,19 @@
 #include "marks-scanners.hpp"
 #include "marks.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Scrivel {
 namespace {
@@ -20,10 +27,63 @@ namespace {
 constexpr char Line_Feed = '\n';
 constexpr char Form_Feed = '\f';
 
+// The line feeds are found 64 bytes at a time, which may look up to 63 bytes past the data read; the
+// indentation of a line is measured 16 bytes at a time, which may look up to 15 bytes past it.
+constexpr std::size_t Chunk_Size = 64;
+
 // One buffer for every file: the unread rest of the current line (at most Max_Line_Length characters once
 // the over-long pieces are dropped) and the one or two bytes after its line feed that decide its fate,
 // followed by the next block.
-char Buffer[Max_Line_Length + 2 + Block_Size];
+alignas(Chunk_Size) char Buffer[Max_Line_Length + 2 + Block_Size + Chunk_Size];
+
+// A bit for every line feed among the 64 bytes at p.
+std::uint64_t Line_Feed_Bits(const char* p) {
+#if defined(__SSE2__)
+    const __m128i feeds = _mm_set1_epi8(Line_Feed);
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        bits |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds)))) << (16 * i);
+    }
+    return bits;
+#else
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < Chunk_Size; ++i) bits |= std::uint64_t(p[i] == Line_Feed) << i;
+    return bits;
+#endif
+}
+
+// Hands out the line feeds of the bytes from a start to an end, in order: one pass over whole chunks
+// instead of a search call per line.
+class Line_Feed_Finder_T {
+public:
+    void Reset(const char* from, const char* end) {
+        Chunk = from;
+        End = end;
+        Bits = Chunk < End ? Bits_Before_End() : 0;
+    }
+    // The next line feed, or nullptr when there is none before the end.
+    const char* Next() {
+        while (Bits == 0) {
+            Chunk += Chunk_Size;
+            if (Chunk >= End) return nullptr;
+            Bits = Bits_Before_End();
+        }
+        const char* feed = Chunk + std::countr_zero(Bits);
+        Bits &= Bits - 1;
+        return feed;
+    }
+
+private:
+    std::uint64_t Bits_Before_End() const {
+        std::uint64_t bits = Line_Feed_Bits(Chunk);
+        auto left = static_cast<std::size_t>(End - Chunk);
+        return left < Chunk_Size ? bits & ((std::uint64_t(1) << left) - 1) : bits;
+    }
+    const char* Chunk = nullptr;
+    const char* End = nullptr;
+    std::uint64_t Bits = 0;
+};
 
 enum class Open_Result { Opened, Not_Found, Cannot_Open };
 
@@ -48,10 +108,25 @@ void Put_Too_Long() {
                           " characters).");
 }
 
+// The number of spaces at the start of the 16 bytes at p (16 when all are spaces).
+unsigned Leading_Spaces(const char* p) {
+#if defined(__SSE2__)
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto others = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    return static_cast<unsigned>(std::countr_zero(others | 0x10000u));
+#else
+    unsigned n = 0;
+    while (n < 16 && p[n] == ' ') ++n;
+    return n;
+#endif
+}
+
 // Hands one complete line (or the last piece of an over-long one) to the engine without its spaces at
-// either end; only spaces are removed.
+// either end; only spaces are removed. The bytes after the line are in the buffer, so the indentation is
+// measured 16 bytes at a time and then cut back to the line.
 void Hand_Over(const char* first, const char* last, Marks::Line_T line) {
-    while (first < last && *first == ' ') ++first;
+    while (last - first > 16 && Leading_Spaces(first) == 16) first += 16;
+    first = std::min(first + Leading_Spaces(first), last);
     while (last > first && last[-1] == ' ') --last;
     Marks::Scan_Line(std::string_view(first, static_cast<std::size_t>(last - first)), line);
 }
@@ -73,13 +148,22 @@ void Process_Lines(int fd, bool regular) {
     char* end = base;    // the end of the bytes read
     bool at_end = false;
     Marks::Line_T line = 1;
+    Line_Feed_Finder_T feeds;
+    // Signed, as the distances are: after a line the start may already lie past the search limit.
+    constexpr std::ptrdiff_t Longest = Max_Line_Length;
 
     for (;;) {
+        // In a plain file a line is taken only once the two bytes after its line feed are in the buffer:
+        // they decide the page break and the end rule. At the end of the file two zero bytes stand in for
+        // them. Elsewhere a line is taken at once, and only an empty one waits for the byte after it.
+        char* limit = at_end || !regular ? end : std::max(start, end - 2);
+        if (at_end) end[0] = end[1] = '\0';
+        feeds.Reset(start, limit);
         for (;;) {
-            auto* feed = static_cast<char*>(std::memchr(start, Line_Feed, static_cast<std::size_t>(end - start)));
+            char* feed = const_cast<char*>(feeds.Next());
             if (feed == nullptr) {
                 // A line not yet ended: drop every 2000 characters that have more of the line after them.
-                while (static_cast<std::size_t>(end - start) > Max_Line_Length) {
+                while (limit - start > Longest) {
                     Put_Too_Long();
                     start += Max_Line_Length;
                 }
@@ -89,19 +173,14 @@ void Process_Lines(int fd, bool regular) {
                 }
                 break;
             }
-            while (static_cast<std::size_t>(feed - start) > Max_Line_Length) {
+            while (feed - start > Longest) {
                 Put_Too_Long();
                 start += Max_Line_Length;
             }
             // In a plain file a form feed right after the line feed is a page break; in other files it is
             // an ordinary character of the next line.
-            char* after = feed + 1;
-            bool page_break = false;
-            if (regular) {
-                if (after == end && !at_end) break;
-                page_break = after < end && *after == Form_Feed;
-                if (page_break) ++after;
-            }
+            bool page_break = regular && feed[1] == Form_Feed;
+            char* after = feed + 1 + page_break;
             // An empty last line is not read: nothing after its line feed (and page break) means the end.
             if (feed == start && after == end) {
                 if (at_end) return;

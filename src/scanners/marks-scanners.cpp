@@ -130,13 +130,6 @@ Scanner_Ref Scanner_For_Suffix(std::string_view suffix) {
     return nullptr;
 }
 
-std::optional<std::size_t> First_Non_Blank(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!Is_Blank(text[i])) return i;
-    }
-    return std::nullopt;
-}
-
 std::optional<Word_T> Next_Word(std::string_view text, std::size_t from) {
     std::size_t first = from;
     while (first < text.size() && Is_Blank(text[first])) ++first;
@@ -155,16 +148,6 @@ std::string Lower_Case(std::string_view text) {
         }
     }
     return lower;
-}
-
-bool Examine_Comment_Line(std::string_view line, std::string_view comment_start, std::string_view mark_start,
-                          std::string_view comment_end) {
-    std::optional<std::size_t> first = First_Non_Blank(line);
-    if (!first) return false;
-    std::string_view rest = line.substr(*first);
-    if (!Starts_With(comment_start, rest)) return true;
-    if (Starts_With(mark_start, rest)) Parse_Mark(rest.substr(mark_start.size()), comment_end);
-    return false;
 }
 
 void Parse_Mark(std::string_view text, std::string_view terminator) {

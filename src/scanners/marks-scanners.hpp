@@ -78,11 +78,23 @@ constexpr std::array<bool, 256> Blanks = [] {
 
 inline bool Is_Blank(char c) { return Blanks[static_cast<unsigned char>(c)]; }
 
-// True when text begins with exactly the bytes of prefix; the empty prefix begins every text.
-inline bool Starts_With(std::string_view prefix, std::string_view text) { return text.starts_with(prefix); }
+// True when text begins with exactly the bytes of prefix; the empty prefix begins every text. Compared a
+// byte at a time: on the per-line path the first byte nearly always decides.
+inline bool Starts_With(std::string_view prefix, std::string_view text) {
+    if (prefix.size() > text.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (prefix[i] != text[i]) return false;
+    }
+    return true;
+}
 
 // The position of the first character of text that is not blank, or none.
-std::optional<std::size_t> First_Non_Blank(std::string_view text);
+inline std::optional<std::size_t> First_Non_Blank(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!Is_Blank(text[i])) return i;
+    }
+    return std::nullopt;
+}
 
 // The first and the last position (both inside text) of the first word at or after from, a word being a
 // maximal run of characters that are not blank; none when there is no such character, also when from lies
@@ -97,12 +109,21 @@ std::optional<Word_T> Next_Word(std::string_view text, std::size_t from);
 // characters 192 to 222 except 215 (the multiplication sign). Every other byte is copied unchanged.
 std::string Lower_Case(std::string_view text);
 
+void Parse_Mark(std::string_view text, std::string_view terminator);  // the mark-text parser, below
+
 // The line rule of every comment format that opens with a fixed text: a blank line is not markable; a line
 // whose first non-blank text does not start with comment_start is markable; any other line is a comment
 // line, not markable, and when it also starts with mark_start the rest of it after the tag goes to
-// Parse_Mark with comment_end as the terminator.
-bool Examine_Comment_Line(std::string_view line, std::string_view comment_start, std::string_view mark_start,
-                          std::string_view comment_end);
+// Parse_Mark with comment_end as the terminator. Inline: it runs for every line of a file.
+inline bool Examine_Comment_Line(std::string_view line, std::string_view comment_start,
+                                 std::string_view mark_start, std::string_view comment_end) {
+    std::optional<std::size_t> first = First_Non_Blank(line);
+    if (!first) return false;
+    std::string_view rest = line.substr(*first);
+    if (!Starts_With(comment_start, rest)) return true;
+    if (Starts_With(mark_start, rest)) Parse_Mark(rest.substr(mark_start.size()), comment_end);
+    return false;
+}
 
 // ---- Mark keywords --------------------------------------------------------------------------------------
 
