@@ -196,7 +196,9 @@ void Process_Lines(int fd, bool regular) {
         std::memmove(base, start, kept);
         start = base;
         end = base + kept;
-        Marks::Output::Flush();
+        // Results wait in the output buffer while a plain file is read; before a read that may wait for
+        // a writer (a pipe, a terminal) they go out, so nothing produced waits while the program waits.
+        if (!regular) Marks::Output::Flush();
         ssize_t got;
         do {
             got = ::read(fd, end, Block_Size);

@@ -9,6 +9,7 @@ namespace Marks::Output {
 namespace {
 
 constexpr std::size_t Buffer_Size = 64 * 1024;
+static_assert(Max_Room <= Buffer_Size);
 constexpr std::string_view Cannot_Write = "Cannot write the results.\n";
 
 struct State_T {
@@ -82,6 +83,13 @@ void Put(std::string_view piece) {
     piece.copy(State.Buffer + State.Used, piece.size());
     State.Used += piece.size();
 }
+
+char* Room(std::size_t size) {
+    if (size > Buffer_Size - State.Used) Flush();
+    return State.Buffer + State.Used;
+}
+
+void Commit(std::size_t used) { State.Used += used; }
 
 void Put_Error_Line(std::string_view line) {
     Flush();

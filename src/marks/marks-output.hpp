@@ -1,10 +1,11 @@
 // The one funnel for every byte that scrivel writes on standard output and standard error.
 // Results collect in one buffer and reach the operating system before anything is written on standard
-// error, before every read of input, when the buffer is full and at the end of the run; an error line goes
-// out at once and whole. So both streams keep the order in which their pieces were produced, as unbuffered
-// streams would, at a fraction of the system calls. The module also owns what a failed write means.
+// error, before every read of input that may wait, when the buffer is full and at the end of the run; an
+// error line goes out at once and whole. So both streams keep the order in which their pieces were
+// produced, as unbuffered streams would, at a fraction of the system calls. The module also owns what a failed write means.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,13 +19,19 @@ void Start_Up();
 // ends at once with status 1; a reader that has gone (a broken pipe) ends it with status 1 and no message.
 void Put(std::string_view piece);
 
+// For a result line written in place: Room gives space for up to size bytes at the end of the result
+// buffer (size at most Max_Room), and Commit then appends the first used of them.
+constexpr std::size_t Max_Room = 16 * 1024;
+char* Room(std::size_t size);
+void Commit(std::size_t used);
+
 // Writes one whole line (the caller ends it with a line feed) on standard error, after handing every result
 // produced before it to the operating system. A failed write is remembered for Exit_Status and processing
 // goes on.
 void Put_Error_Line(std::string_view line);
 
-// Hands the buffered results to the operating system. The driver calls it before every read of input, so
-// nothing produced waits while the program waits for input.
+// Hands the buffered results to the operating system. The driver calls it before every read of input that
+// may wait (anything but a plain file), so nothing produced waits while the program waits for input.
 void Flush();
 
 // Flushes, then gives the exit status of the run: 0, or 1 when standard error could not be written.

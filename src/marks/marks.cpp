@@ -2,6 +2,7 @@
 
 #include "marks-output.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -25,6 +26,7 @@ struct Engine_T {
     Scanners::Scanner_Ref Chosen_Scanner = nullptr;
     Scanners::Scanner_Ref Current_Scanner = nullptr;
     std::string File_Name;
+    std::string File_Field;  // File_Name as a result line writes it
     Line_T Current_Line = 0;
     Line_T Last_Markable_Line = 0;
     // Marks announced since the last markable line, dropped ones included; the first
@@ -48,22 +50,31 @@ struct Digits_T {
     std::string_view View() const { return {Text, Size}; }
 };
 
-void Put_Quoted(std::string_view text) {
-    Output::Put("\"");
-    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
-        Output::Put(text.substr(0, quote + 1));
-        Output::Put("\"");
+// Writes a field of a result line at out and returns its end: a text that holds a comma or a double quote
+// goes between double quotes with its quotes doubled, unless it already begins with a double quote and so
+// counts as quoted. Needs room for twice the text and two quotes.
+char* Put_Field(char* out, std::string_view text) {
+    // Copied while it is checked: most fields need no quotes.
+    bool plain = true;
+    char* end = out;
+    for (char c : text) {
+        plain &= c != '"' && c != ',';
+        *end++ = c;
     }
-    Output::Put(text);
-    Output::Put("\"");
+    if (plain || text.starts_with('"')) return end;
+    *out++ = '"';
+    for (char c : text) {
+        if (c == '"') *out++ = '"';
+        *out++ = c;
+    }
+    *out++ = '"';
+    return out;
 }
 
-void Put_Field(std::string_view text) {
-    if (!text.starts_with('"') && text.find_first_of("\",") != std::string_view::npos) {
-        Put_Quoted(text);
-    } else {
-        Output::Put(text);
-    }
+std::string Field(std::string_view text) {
+    std::string field(2 * text.size() + 2, '\0');
+    field.resize(static_cast<std::size_t>(Put_Field(field.data(), text) - field.data()));
+    return field;
 }
 
 std::size_t Marks_In_Use() {
@@ -118,6 +129,7 @@ std::string_view File_Suffix(std::string_view name) {
 
 void Start_File(std::string name) {
     Engine.File_Name = std::move(name);
+    Engine.File_Field = Field(Engine.File_Name);
     Engine.Current_Scanner = Engine.Chosen_Scanner != nullptr
                                  ? Engine.Chosen_Scanner
                                  : Scanners::Scanner_For_Suffix(File_Suffix(Engine.File_Name));
@@ -142,6 +154,7 @@ void End_File() {
         Engine.Below_Count = 0;
     }
     Engine.File_Name.clear();
+    Engine.File_Field.clear();
     Engine.Current_Line = 0;
     Engine.Last_Markable_Line = 0;
 }
@@ -176,18 +189,31 @@ void Add_Mark(std::string_view name, Mark_Keys_T keys) {
 }
 
 void Put_Result(std::string_view name, Mark_Keys_T keys, Line_T line) {
-    Put_Field(name);
-    Output::Put(",");
-    Put_Field(Engine.File_Name);
-    Output::Put(",");
-    Output::Put(Digits_T(line).View());
-    Output::Put(",");
-    Output::Put(Part_Words[static_cast<std::size_t>(keys.Part)]);
-    Output::Put(",");
+    // The line is written in place in the result buffer, or assembled apart when it is too long for that.
+    std::size_t most = 2 * name.size() + 2 + Engine.File_Field.size() + 64;
+    std::string long_line;
+    if (most > Output::Max_Room) long_line.resize(most);
+    char* const first = long_line.empty() ? Output::Room(most) : long_line.data();
+    char* out = Put_Field(first, name);
+    *out++ = ',';
+    out = std::copy(Engine.File_Field.begin(), Engine.File_Field.end(), out);
+    *out++ = ',';
+    out = std::to_chars(out, out + 24, line).ptr;
+    *out++ = ',';
+    std::string_view part = Part_Words[static_cast<std::size_t>(keys.Part)];
+    out = std::copy(part.begin(), part.end(), out);
+    *out++ = ',';
     bool by_position = keys.Relation == Relation_T::Any || keys.Relation == Relation_T::This;
-    Output::Put(by_position ? Position_Words[static_cast<std::size_t>(keys.Position)]
-                            : Relation_Words[static_cast<std::size_t>(keys.Relation)]);
-    Output::Put("\n");
+    std::string_view where = by_position ? Position_Words[static_cast<std::size_t>(keys.Position)]
+                                         : Relation_Words[static_cast<std::size_t>(keys.Relation)];
+    out = std::copy(where.begin(), where.end(), out);
+    *out++ = '\n';
+    auto used = static_cast<std::size_t>(out - first);
+    if (long_line.empty()) {
+        Output::Commit(used);
+    } else {
+        Output::Put(std::string_view(first, used));
+    }
 }
 
 }  // namespace Marks

@@ -3,6 +3,7 @@
 #include "marks-output.hpp"
 #include "marks.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -77,8 +78,33 @@ Keyword_Result<Relation_T> Relation_Keyword(std::string_view word, Relation_T va
     return Keyword(word, value, Relation_Words, "relation");
 }
 
+// The shortest and longest keyword words and their first letters, so that most names are told apart from
+// keywords at a glance.
+struct Keyword_Shape_T {
+    std::size_t Shortest = Filler_Word.size();
+    std::size_t Longest = Filler_Word.size();
+    std::array<bool, 256> First{};
+    constexpr void Add(std::string_view word) {
+        Shortest = std::min(Shortest, word.size());
+        Longest = std::max(Longest, word.size());
+        First[static_cast<unsigned char>(word[0])] = true;
+    }
+};
+constexpr Keyword_Shape_T Keyword_Shape = [] {
+    Keyword_Shape_T shape;
+    shape.Add(Filler_Word);
+    for (const auto& row : Part_Words) shape.Add(row.Word);
+    for (const auto& row : Position_Words) shape.Add(row.Word);
+    for (const auto& row : Relation_Words) shape.Add(row.Word);
+    return shape;
+}();
+
 // Tests the word against the three groups in order; true when it was a keyword or the filler.
 bool Parse_Keyword(std::string_view word, Mark_Keys_T& keys) {
+    if (word.size() < Keyword_Shape.Shortest || word.size() > Keyword_Shape.Longest ||
+        !Keyword_Shape.First[static_cast<unsigned char>(word[0])]) {
+        return false;
+    }
     if (auto part = Part_Keyword(word, keys.Part); part.Found) {
         keys.Part = part.Value;
         return true;
