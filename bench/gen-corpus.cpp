@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* generator_version = "5";
+constexpr const char* generator_version = "7";
 
 // ---------------------------------------------------------------------------
 // Pseudo-random numbers: splitmix64, written out here so that the sequence
@@ -873,12 +873,12 @@ void gen_tiny(const Options& o)
     const std::string name = "tiny";
     std::FILE* ef = open_expected(o, name);
     Expect expect(ef);
-    Rng rng(0x7165);
+    Rng rng(2);
     std::uint64_t lines, bytes;
     {
         Sink sink(o.out / "tiny.c", expect, "tiny.c");
         CodeWriter w(sink, rng, 0, "t");
-        w.write_one_mark_file(850);
+        w.write_one_mark_file(900);
         sink.close();
         lines = sink.lines();
         bytes = sink.bytes();
@@ -926,7 +926,11 @@ void gen_dense(const Options& o, std::uint64_t target)
             append_number(b, n);
             m.names.push_back(std::move(a));
             m.names.push_back(std::move(b));
-            s.assign(rng.chance(20) ? 1 : 4, rng.chance(20) ? '\t' : ' ');
+            // One draw per statement: the order in which arguments are
+            // evaluated is not fixed by the language.
+            std::size_t width = rng.chance(20) ? 1 : 4;
+            char pad = rng.chance(20) ? '\t' : ' ';
+            s.assign(width, pad);
             render_mark(s, m, rng);
             sink.line(s, &m);
 
