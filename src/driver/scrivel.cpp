@@ -125,8 +125,12 @@ unsigned Leading_Spaces(const char* p) {
 // either end; only spaces are removed. The bytes after the line are in the buffer, so the indentation is
 // measured 16 bytes at a time and then cut back to the line.
 void Hand_Over(const char* first, const char* last, Marks::Line_T line) {
-    while (last - first > 16 && Leading_Spaces(first) == 16) first += 16;
-    first = std::min(first + Leading_Spaces(first), last);
+    unsigned spaces = Leading_Spaces(first);
+    while (spaces == 16 && last - first > 16) {
+        first += 16;
+        spaces = Leading_Spaces(first);
+    }
+    first = std::min(first + spaces, last);
     while (last > first && last[-1] == ' ') --last;
     Marks::Scan_Line(std::string_view(first, static_cast<std::size_t>(last - first)), line);
 }
@@ -134,6 +138,8 @@ void Hand_Over(const char* first, const char* last, Marks::Line_T line) {
 }  // namespace
 
 void Start_Up() {
+    // The buffer is touched once here, so that the memory in use is the same for a small file and a big one.
+    std::memset(Buffer, 0, sizeof Buffer);
     Marks::Output::Start_Up();
     Marks::Scanners::Start_Up();
     Marks::Start_Up();

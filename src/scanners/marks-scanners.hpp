@@ -119,7 +119,7 @@ inline bool Examine_Comment_Line(std::string_view line, std::string_view comment
                                  std::string_view mark_start, std::string_view comment_end) {
     std::optional<std::size_t> first = First_Non_Blank(line);
     if (!first) return false;
-    std::string_view rest = line.substr(*first);
+    std::string_view rest(line.data() + *first, line.size() - *first);
     if (!Starts_With(comment_start, rest)) return true;
     if (Starts_With(mark_start, rest)) Parse_Mark(rest.substr(mark_start.size()), comment_end);
     return false;
