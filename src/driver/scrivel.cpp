@@ -53,21 +53,18 @@ std::uint64_t Line_Feed_Bits(const char* p) {
 #endif
 }
 
-// Hands out the line feeds of the bytes from a start to an end, in order: one pass over whole chunks
-// instead of a search call per line.
+// Hands out the line feeds from a start on, in order: one pass over whole chunks instead of a search call per
+// line. The caller puts a line feed at the place where the search must end.
 class Line_Feed_Finder_T {
 public:
-    void Reset(const char* from, const char* end) {
+    void Reset(const char* from) {
         Chunk = from;
-        End = end;
-        Bits = Chunk < End ? Bits_Before_End() : 0;
+        Bits = Line_Feed_Bits(Chunk);
     }
-    // The next line feed, or nullptr when there is none before the end.
     const char* Next() {
         while (Bits == 0) {
             Chunk += Chunk_Size;
-            if (Chunk >= End) return nullptr;
-            Bits = Bits_Before_End();
+            Bits = Line_Feed_Bits(Chunk);
         }
         const char* feed = Chunk + std::countr_zero(Bits);
         Bits &= Bits - 1;
@@ -75,13 +72,7 @@ public:
     }
 
 private:
-    std::uint64_t Bits_Before_End() const {
-        std::uint64_t bits = Line_Feed_Bits(Chunk);
-        auto left = static_cast<std::size_t>(End - Chunk);
-        return left < Chunk_Size ? bits & ((std::uint64_t(1) << left) - 1) : bits;
-    }
     const char* Chunk = nullptr;
-    const char* End = nullptr;
     std::uint64_t Bits = 0;
 };
 
@@ -124,7 +115,7 @@ unsigned Leading_Spaces(const char* p) {
 // Hands one complete line (or the last piece of an over-long one) to the engine without its spaces at
 // either end; only spaces are removed. The bytes after the line are in the buffer, so the indentation is
 // measured 16 bytes at a time and then cut back to the line.
-void Hand_Over(const char* first, const char* last, Marks::Line_T line) {
+[[gnu::always_inline]] inline void Hand_Over(const char* first, const char* last, Marks::Line_T line) {
     unsigned spaces = Leading_Spaces(first);
     while (spaces == 16 && last - first > 16) {
         first += 16;
@@ -160,28 +151,22 @@ void Process_Lines(int fd, bool regular) {
 
     for (;;) {
         // In a plain file a line is taken only once the two bytes after its line feed are in the buffer:
-        // they decide the page break and the end rule. At the end of the file two zero bytes stand in for
-        // them. Elsewhere a line is taken at once, and only an empty one waits for the byte after it.
+        // they decide the page break and the end rule. Elsewhere, and at the end of the file, a line is
+        // taken at once, and only an empty one waits for the byte after it. A line feed put after the
+        // data ends the search; at the end of the file it also stands for the missing byte after a last
+        // line feed, which is no form feed.
         char* limit = at_end || !regular ? end : std::max(start, end - 2);
-        if (at_end) end[0] = end[1] = '\0';
-        feeds.Reset(start, limit);
+        *end = Line_Feed;
+        feeds.Reset(start);
         for (;;) {
             char* feed = const_cast<char*>(feeds.Next());
-            if (feed == nullptr) {
-                // A line not yet ended: drop every 2000 characters that have more of the line after them.
-                while (limit - start > Longest) {
+            // Rare cases: the stop, an empty line, an over-long line.
+            if (feed >= limit || static_cast<std::size_t>(feed - start - 1) >= Max_Line_Length) {
+                if (feed >= limit) break;
+                while (feed - start > Longest) {
                     Put_Too_Long();
                     start += Max_Line_Length;
                 }
-                if (at_end) {
-                    if (start < end) Hand_Over(start, end, line);
-                    return;
-                }
-                break;
-            }
-            while (feed - start > Longest) {
-                Put_Too_Long();
-                start += Max_Line_Length;
             }
             // In a plain file a form feed right after the line feed is a page break; in other files it is
             // an ordinary character of the next line.
@@ -190,13 +175,23 @@ void Process_Lines(int fd, bool regular) {
             // An empty last line is not read: nothing after its line feed (and page break) means the end.
             if (feed == start && after == end) {
                 if (at_end) return;
-                break;
+                goto refill;
             }
             Hand_Over(start, feed, line);
             line = page_break ? 1 : line + 1;
             start = after;
         }
+        // A line not yet ended: drop every 2000 characters that have more of the line after them.
+        while (limit - start > Longest) {
+            Put_Too_Long();
+            start += Max_Line_Length;
+        }
+        if (at_end) {
+            if (start < end) Hand_Over(start, end, line);
+            return;
+        }
 
+    refill:
         // Keep the unfinished line at the front and read the next block behind it.
         std::size_t kept = static_cast<std::size_t>(end - start);
         std::memmove(base, start, kept);

@@ -1,6 +1,7 @@
 #include "marks-output.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <poll.h>
 #include <unistd.h>
@@ -63,6 +64,9 @@ void Write_Out(const char* data, std::size_t size) {
 void Start_Up() {
     State.Used = 0;
     State.Error_Failed = false;
+    // A reader that has gone shows as a failed write (EPIPE) instead of a signal that would end the
+    // process: for standard error the results must still go out.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 void Flush() {
@@ -103,6 +107,12 @@ void Put_Error_Line(std::string_view line) {
 
 int Finish() {
     Flush();
+    // Some file systems (NFS, for one) report a failed write only when the file is closed. A standard
+    // output that was never open (EBADF) has lost nothing: every write to it would have failed.
+    if (State.Captured == nullptr && ::close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
+        Write_All(STDERR_FILENO, Cannot_Write.data(), Cannot_Write.size());
+        return 1;
+    }
     return State.Error_Failed ? 1 : 0;
 }
 

@@ -11,7 +11,8 @@
 
 namespace Marks::Output {
 
-// Empties the result buffer and forgets earlier write failures. Called first at start-up.
+// Empties the result buffer and forgets earlier write failures; from here on a reader that has gone makes a
+// write fail instead of ending the process (SIGPIPE is ignored). Called first at start-up.
 void Start_Up();
 
 // Appends a piece of a result line for standard output. The piece is copied; nothing is held by reference.
@@ -26,15 +27,17 @@ char* Room(std::size_t size);
 void Commit(std::size_t used);
 
 // Writes one whole line (the caller ends it with a line feed) on standard error, after handing every result
-// produced before it to the operating system. A failed write is remembered for Exit_Status and processing
-// goes on.
+// produced before it to the operating system. A failed write (a broken pipe included) is remembered for
+// Finish and processing goes on.
 void Put_Error_Line(std::string_view line);
 
 // Hands the buffered results to the operating system. The driver calls it before every read of input that
 // may wait (anything but a plain file), so nothing produced waits while the program waits for input.
 void Flush();
 
-// Flushes, then gives the exit status of the run: 0, or 1 when standard error could not be written.
+// Ends the run: flushes, closes standard output (unless captured) so that a write error reported only at
+// the close still counts, and gives the exit status: 0, or 1 when standard error could not be written or
+// the close failed (then after "Cannot write the results." on standard error). Nothing may be written after.
 int Finish();
 
 // For tests and the fuzzer: while a capture is set, nothing reaches the file descriptors; standard output
