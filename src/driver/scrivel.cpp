@@ -139,12 +139,13 @@ void Start_Up() {
     Marks::Scanners::Opt::Start_Up();
 }
 
-void Process_Lines(int fd, bool regular) {
+void Process_Lines(int fd, bool regular, std::int64_t size) {
     char* const base = Buffer;
     char* start = base;  // the first byte of the current line not yet dropped
     char* end = base;    // the end of the bytes read
     bool at_end = false;
     Marks::Line_T line = 1;
+    std::int64_t total = 0;  // bytes read so far
     Line_Feed_Finder_T feeds;
     // Signed, as the distances are: after a line the start may already lie past the search limit.
     constexpr std::ptrdiff_t Longest = Max_Line_Length;
@@ -208,7 +209,10 @@ void Process_Lines(int fd, bool regular) {
             Marks::Put_Diagnostic("Cannot read, perhaps not a text file.");
             return;
         }
-        if (got == 0) at_end = true;
+        total += got;
+        // A short read that brings the file to the size it had when it was opened is its end: a further
+        // read could only see bytes written after that, and for a small file it would double the reads.
+        if (got == 0 || (size > 0 && got < static_cast<ssize_t>(Block_Size) && total == size)) at_end = true;
         end += got;
     }
 }
@@ -229,7 +233,7 @@ void Process_File(std::string_view name) {
     struct stat status {};
     bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     Marks::Start_File(std::move(file));
-    Process_Lines(fd, regular);
+    Process_Lines(fd, regular, regular ? static_cast<std::int64_t>(status.st_size) : -1);
     Marks::End_File();
     ::close(fd);
 }

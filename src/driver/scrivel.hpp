@@ -5,6 +5,7 @@
 
 #include "marks.hpp"
 
+#include <cstdint>
 #include <string_view>
 
 namespace Scrivel {
@@ -30,8 +31,9 @@ void Process_File(std::string_view name);
 
 // Reads the open file fd to its end and hands every line to the engine with its number. regular tells a
 // plain file, where a form feed right after a line feed is a page break that restarts the numbering at 1.
-// Over-long lines and a read error are reported through the engine; returns normally in every case.
-void Process_Lines(int fd, bool regular);
+// Over-long lines and a read error are reported through the engine; returns normally in every case. size,
+// when above 0, is the size of a plain file when it was opened: a short read that reaches it ends the file.
+void Process_Lines(int fd, bool regular, std::int64_t size = -1);
 
 // The whole program: start-up, every argument in order, and the exit status.
 int Run(int argc, char** argv);
