@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 namespace Marks {
@@ -26,7 +27,10 @@ struct Engine_T {
     Scanners::Scanner_Ref Chosen_Scanner = nullptr;
     Scanners::Scanner_Ref Current_Scanner = nullptr;
     std::string File_Name;
-    std::string File_Field;  // File_Name as a result line writes it
+    // File_Name as a result line writes it, between its two commas, and padded with Field_Pad zero bytes
+    // so that a short one is copied in one fixed-size move.
+    std::string File_Field;
+    std::size_t File_Field_Size = 0;
     Line_T Current_Line = 0;
     Line_T Last_Markable_Line = 0;
     // Marks announced since the last markable line, dropped ones included; the first
@@ -39,6 +43,38 @@ Engine_T Engine;
 constexpr std::string_view Part_Words[] = {"any", "subprogram", "loop", "call"};
 constexpr std::string_view Position_Words[] = {"any", "here", "above", "below"};
 constexpr std::string_view Relation_Words[] = {"", "", "contain", "span"};
+
+constexpr std::size_t Field_Pad = 32;
+
+// The end of a result line after its number, ",part,where" and the line feed, for every parsed mark; each
+// is copied in one fixed-size move.
+struct Tail_T {
+    char Text[24];
+    std::size_t Size;
+};
+constexpr std::size_t Tail_Index(Mark_Keys_T keys) {
+    return static_cast<std::size_t>(keys.Part) * 16 + static_cast<std::size_t>(keys.Position) * 4 +
+           static_cast<std::size_t>(keys.Relation);
+}
+constexpr std::array<Tail_T, 64> Tails = [] {
+    std::array<Tail_T, 64> tails{};
+    for (std::size_t part = 0; part < 4; ++part) {
+        for (std::size_t position = 0; position < 4; ++position) {
+            for (std::size_t relation = 0; relation < 4; ++relation) {
+                bool by_position = relation < 2;  // Any and This have no word of their own
+                std::string_view where = by_position ? Position_Words[position] : Relation_Words[relation];
+                Tail_T& tail = tails[part * 16 + position * 4 + relation];
+                tail.Size = 0;
+                tail.Text[tail.Size++] = ',';
+                for (char c : Part_Words[part]) tail.Text[tail.Size++] = c;
+                tail.Text[tail.Size++] = ',';
+                for (char c : where) tail.Text[tail.Size++] = c;
+                tail.Text[tail.Size++] = '\n';
+            }
+        }
+    }
+    return tails;
+}();
 
 // The decimal digits of a number, without blank or sign.
 struct Digits_T {
@@ -129,7 +165,9 @@ std::string_view File_Suffix(std::string_view name) {
 
 void Start_File(std::string name) {
     Engine.File_Name = std::move(name);
-    Engine.File_Field = Field(Engine.File_Name);
+    Engine.File_Field = "," + Field(Engine.File_Name) + ",";
+    Engine.File_Field_Size = Engine.File_Field.size();
+    Engine.File_Field.resize(Engine.File_Field_Size + Field_Pad);
     Engine.Current_Scanner = Engine.Chosen_Scanner != nullptr
                                  ? Engine.Chosen_Scanner
                                  : Scanners::Scanner_For_Suffix(File_Suffix(Engine.File_Name));
@@ -155,6 +193,7 @@ void End_File() {
     }
     Engine.File_Name.clear();
     Engine.File_Field.clear();
+    Engine.File_Field_Size = 0;
     Engine.Current_Line = 0;
     Engine.Last_Markable_Line = 0;
 }
@@ -190,24 +229,21 @@ void Add_Mark(std::string_view name, Mark_Keys_T keys) {
 
 void Put_Result(std::string_view name, Mark_Keys_T keys, Line_T line) {
     // The line is written in place in the result buffer, or assembled apart when it is too long for that.
-    std::size_t most = 2 * name.size() + 2 + Engine.File_Field.size() + 64;
+    std::size_t most = 2 * name.size() + 2 + Engine.File_Field_Size + Field_Pad + 24 + sizeof(Tail_T::Text);
     std::string long_line;
     if (most > Output::Max_Room) long_line.resize(most);
     char* const first = long_line.empty() ? Output::Room(most) : long_line.data();
     char* out = Put_Field(first, name);
-    *out++ = ',';
-    out = std::copy(Engine.File_Field.begin(), Engine.File_Field.end(), out);
-    *out++ = ',';
+    if (Engine.File_Field_Size <= Field_Pad) {
+        std::memcpy(out, Engine.File_Field.data(), Field_Pad);
+    } else {
+        std::memcpy(out, Engine.File_Field.data(), Engine.File_Field_Size);
+    }
+    out += Engine.File_Field_Size;
     out = std::to_chars(out, out + 24, line).ptr;
-    *out++ = ',';
-    std::string_view part = Part_Words[static_cast<std::size_t>(keys.Part)];
-    out = std::copy(part.begin(), part.end(), out);
-    *out++ = ',';
-    bool by_position = keys.Relation == Relation_T::Any || keys.Relation == Relation_T::This;
-    std::string_view where = by_position ? Position_Words[static_cast<std::size_t>(keys.Position)]
-                                         : Relation_Words[static_cast<std::size_t>(keys.Relation)];
-    out = std::copy(where.begin(), where.end(), out);
-    *out++ = '\n';
+    const Tail_T& tail = Tails[Tail_Index(keys)];
+    std::memcpy(out, tail.Text, sizeof tail.Text);
+    out += tail.Size;
     auto used = static_cast<std::size_t>(out - first);
     if (long_line.empty()) {
         Output::Commit(used);

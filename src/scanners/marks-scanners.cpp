@@ -57,7 +57,7 @@ Keyword_Result<Value_T> Keyword(std::string_view word, Value_T value, const Keyw
                                 std::string_view group) {
     bool was_set = value != Value_T::Any;
     for (const auto& row : words) {
-        if (row.Word != word) continue;
+        if (!Same_Text(row.Word, word)) continue;
         if (was_set) {
             std::string message;
             message.append("\"").append(word).append("\" overrides earlier ").append(group).append(" keyword.");
@@ -117,7 +117,7 @@ bool Parse_Keyword(std::string_view word, Mark_Keys_T& keys) {
         keys.Relation = relation.Value;
         return true;
     }
-    return word == Filler_Word;
+    return Same_Text(word, Filler_Word);
 }
 
 std::string_view Word_Text(std::string_view text, Word_T word) {
@@ -182,7 +182,7 @@ void Parse_Mark(std::string_view text, std::string_view terminator) {
     while (word && Parse_Keyword(Word_Text(text, *word), keys)) word = Next_Word(text, word->Last + 1);
     for (; word; word = Next_Word(text, word->Last + 1)) {
         std::string_view name = Word_Text(text, *word);
-        if (name == terminator) return;
+        if (Same_Text(name, terminator)) return;
         Add_Mark(name, keys);
     }
 }

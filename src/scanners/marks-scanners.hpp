@@ -88,6 +88,9 @@ inline bool Starts_With(std::string_view prefix, std::string_view text) {
     return true;
 }
 
+// True when the two texts are the same bytes; inline for the short words of a mark text.
+inline bool Same_Text(std::string_view a, std::string_view b) { return a.size() == b.size() && Starts_With(a, b); }
+
 // The position of the first character of text that is not blank, or none.
 inline std::optional<std::size_t> First_Non_Blank(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
