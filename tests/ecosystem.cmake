@@ -1,0 +1,19 @@
+# Tests of what a user reaches outside the program: the man page, the install, the Debian package, the
+# bash completion, the JSON Lines converter and the README's transcripts. Each is a script run by bash
+# that exits 77, which ctest shows as a skip, when a tool it needs is not installed.
+include(GNUInstallDirs)
+set(scrivel_ecosystem ${CMAKE_CURRENT_SOURCE_DIR}/ecosystem)
+
+function(scrivel_ecosystem_test name script)
+  add_test(NAME ecosystem.${name} COMMAND bash ${scrivel_ecosystem}/${script} ${ARGN})
+  set_tests_properties(ecosystem.${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endfunction()
+
+scrivel_ecosystem_test(man-page man-page.sh ${PROJECT_SOURCE_DIR}/doc/scrivel.1 ${scrivel_ecosystem}/diagnostics.txt)
+scrivel_ecosystem_test(install install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
+                       ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_DATADIR})
+scrivel_ecosystem_test(package package.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
+scrivel_ecosystem_test(completion completion.sh ${PROJECT_SOURCE_DIR}/data/bash-completion/scrivel)
+scrivel_ecosystem_test(converter converter.sh $<TARGET_FILE:scrivel> ${PROJECT_SOURCE_DIR})
+scrivel_ecosystem_test(readme readme.sh ${PROJECT_SOURCE_DIR}/README.md $<TARGET_FILE_DIR:scrivel>
+                       ${PROJECT_SOURCE_DIR} ${scrivel_ecosystem}/diagnostics.txt)

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs readme-test.py, or skips when python3 or make is missing.
+# Usage: readme.sh README SCRIVEL_DIR SOURCE_DIR DIAGNOSTICS_LIST
+for tool in python3 make; do
+    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+exec python3 "$(dirname "$0")/readme-test.py" "$@"
