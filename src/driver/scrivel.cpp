@@ -161,22 +161,22 @@ void Process_Lines(int fd, bool regular, std::int64_t size) {
         feeds.Reset(start);
         for (;;) {
             char* feed = const_cast<char*>(feeds.Next());
-            // Rare cases: the stop, an empty line, an over-long line.
-            if (feed >= limit || static_cast<std::size_t>(feed - start - 1) >= Max_Line_Length) {
-                if (feed >= limit) break;
-                while (feed - start > Longest) {
-                    Put_Too_Long();
-                    start += Max_Line_Length;
-                }
-            }
             // In a plain file a form feed right after the line feed is a page break; in other files it is
             // an ordinary character of the next line.
             bool page_break = regular && feed[1] == Form_Feed;
             char* after = feed + 1 + page_break;
-            // An empty last line is not read: nothing after its line feed (and page break) means the end.
-            if (feed == start && after == end) {
-                if (at_end) return;
-                goto refill;
+            // Rare cases, in one test: the stop, an empty line, an over-long line.
+            if (feed >= limit || static_cast<std::size_t>(feed - start - 1) >= Max_Line_Length) {
+                if (feed >= limit) break;
+                // An empty last line is not read: nothing after its line feed (and page break) is the end.
+                if (feed == start && after == end) {
+                    if (at_end) return;
+                    goto refill;
+                }
+                while (feed - start > Longest) {
+                    Put_Too_Long();
+                    start += Max_Line_Length;
+                }
             }
             Hand_Over(start, feed, line);
             line = page_break ? 1 : line + 1;
