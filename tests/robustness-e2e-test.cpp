@@ -1,0 +1,483 @@
+// Robustness through the built binary: what a failed write on either stream does to the run and its exit
+// status, and input that no one means to give (any bytes, huge lines, pipes, odd names, files that change
+// while they are read, a flood of marks), none of which may crash, hang, grow memory or lose a result.
+#include "e2e.hpp"
+#include "scrivel.hpp"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::string_literals;
+using Harness::E2E_Case;
+
+namespace {
+
+const std::string C_Mark = "code;\n/**Mark here m */\n";
+const std::string Cannot_Write = "Cannot write the results.\n";
+const std::string Too_Long = "Source-file line is too long (over 2000 characters).";
+
+// In place of a file descriptor: the child's stream is left closed, or is /dev/null.
+constexpr int Closed = -1;
+constexpr int Dev_Null = -2;
+
+struct Child_T {
+    int Status = -1;  // the exit status, or 128 + the signal that ended the child
+    long Max_Rss_Kb = 0;
+    bool Timed_Out = false;
+};
+
+// Runs scrivel in folder with in, out and err (file descriptors, or Closed) as its standard streams, and
+// waits for it at most the given time, after which it is killed.
+Child_T Run_Child(const std::vector<std::string>& args, const std::string& folder, int in, int out, int err,
+                  std::chrono::seconds limit = std::chrono::seconds(60)) {
+    std::vector<std::string> words{Harness::Binary()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(126);
+        const int from[] = {in, out, err};
+        for (int n = 0; n < 3; ++n) {
+            if (from[n] == Closed) {
+                ::close(n);
+            } else if (::dup2(from[n], n) < 0) {
+                ::_exit(126);
+            }
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Child_T child;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::wait4(pid, &status, 0, &usage);
+            child.Timed_Out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    child.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    child.Max_Rss_Kb = usage.ru_maxrss;
+    return child;
+}
+
+int Open_Null() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+
+std::string Slurp(const std::string& path) {
+    std::string text;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char block[65536];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, block, sizeof block)) > 0;) text.append(block, std::size_t(n));
+    if (fd >= 0) ::close(fd);
+    return text;
+}
+
+// A run with standard output and standard error into files of a folder apart from the sources.
+struct Captured_T {
+    std::string Out;
+    std::string Err;
+    Child_T Child;
+};
+Captured_T Run_Captured(const std::vector<std::string>& args, const std::string& folder, int in = Dev_Null) {
+    Harness::Temp_Dir streams;
+    std::string out_path = streams.Path() + "/out", err_path = streams.Path() + "/err";
+    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int null = in == Dev_Null ? Open_Null() : Closed;
+    Captured_T run;
+    run.Child = Run_Child(args, folder, in == Dev_Null ? null : in, out, err);
+    for (int fd : {out, err, null}) if (fd >= 0) ::close(fd);
+    run.Out = Slurp(out_path);
+    run.Err = Slurp(err_path);
+    return run;
+}
+
+std::string Results(const std::string& name, const std::string& file, long first, long last,
+                    const std::string& tail) {
+    std::string text;
+    for (long line = first; line <= last; ++line) text += name + "," + file + "," + std::to_string(line) + tail + "\n";
+    return text;
+}
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    while (times-- > 0) text += piece;
+    return text;
+}
+
+// Where a standard stream of the run goes: a file, /dev/full, nowhere (closed), a pipe whose reader has gone.
+enum class Target_T { File, Full, Closed, Gone };
+
+}  // namespace
+
+TEST(StreamFailures, ExitStatusAndWhatStillGetsOut) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        Target_T Out, Err;
+        std::string Expected_Out;  // checked when Out is File
+        std::string Expected_Err;  // checked when Err is File
+        int Status;
+    };
+    const std::string a_results = "m,a.c,2,any,here\n";
+    const std::string b_results = "m,b.c,2,any,here\n";
+    const std::vector<Case> cases = {
+        {"stdout on a full disk", {"a.c"}, Target_T::Full, Target_T::File, "", Cannot_Write, 1},
+        {"messages before the failure stay, none comes after it",
+         {"missing.c", "a.c", "gone.c", "b.c"}, Target_T::Full, Target_T::File, "",
+         "missing.c:Cannot find this file.\n" + Cannot_Write, 1},
+        {"stdout on a full disk with no result to write loses nothing", {"missing.c", "dir"}, Target_T::Full,
+         Target_T::File, "", "missing.c:Cannot find this file.\ndir:No format chosen.\n"
+         "dir:Cannot read, perhaps not a text file.\n", 0},
+        {"stdout closed", {"a.c", "b.c"}, Target_T::Closed, Target_T::File, "", Cannot_Write, 1},
+        {"stdout closed with no result to write", {"missing.c"}, Target_T::Closed, Target_T::File, "",
+         "missing.c:Cannot find this file.\n", 0},
+        {"the reader of stdout has gone", {"a.c", "missing.c"}, Target_T::Gone, Target_T::File, "", "", 1},
+        {"stderr on a full disk: every result still written", {"missing.c", "a.c", "dir", "b.c"},
+         Target_T::File, Target_T::Full, a_results + b_results, "", 1},
+        {"stderr closed: every result still written", {"a.c", "missing.c", "b.c"}, Target_T::File,
+         Target_T::Closed, a_results + b_results, "", 1},
+        {"the reader of stderr has gone: every result still written", {"missing.c", "a.c", "dir", "b.c"},
+         Target_T::File, Target_T::Gone, a_results + b_results, "", 1},
+        {"stderr on a full disk with nothing to say", {"a.c", "b.c"}, Target_T::File, Target_T::Full,
+         a_results + b_results, "", 0},
+        {"both on a full disk", {"missing.c", "a.c"}, Target_T::Full, Target_T::Full, "", "", 1},
+        {"stdout gone, stderr full", {"a.c"}, Target_T::Gone, Target_T::Full, "", "", 1},
+    };
+    Harness::Temp_Dir sources;
+    sources.Write("a.c", C_Mark);
+    sources.Write("b.c", C_Mark);
+    ::mkdir((sources.Path() + "/dir").c_str(), 0755);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Harness::Temp_Dir streams;
+        std::vector<int> to_close;
+        auto open_target = [&](Target_T target, const std::string& name) {
+            int fd = Closed;
+            switch (target) {
+            case Target_T::File:
+                fd = ::open((streams.Path() + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                break;
+            case Target_T::Full:
+                fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+                break;
+            case Target_T::Closed:
+                break;
+            case Target_T::Gone: {
+                int ends[2];
+                EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+                ::close(ends[0]);
+                fd = ends[1];
+                break;
+            }
+            }
+            if (fd >= 0) to_close.push_back(fd);
+            return fd;
+        };
+        int out = open_target(c.Out, "out"), err = open_target(c.Err, "err"), null = Open_Null();
+        Child_T child = Run_Child(c.Args, sources.Path(), null, out, err);
+        for (int fd : to_close) ::close(fd);
+        ::close(null);
+        EXPECT_FALSE(child.Timed_Out);
+        EXPECT_EQ(child.Status, c.Status);
+        if (c.Out == Target_T::File) {
+            EXPECT_EQ(Slurp(streams.Path() + "/out"), c.Expected_Out);
+        }
+        if (c.Err == Target_T::File) {
+            EXPECT_EQ(Slurp(streams.Path() + "/err"), c.Expected_Err);
+        }
+    }
+}
+
+// Like scrivel big.c | head -1: once the reader has what it wants the run ends at once, quietly.
+TEST(StreamFailures, ReaderThatStopsEarlyEndsTheRunQuietly) {
+    Harness::Temp_Dir sources;
+    sources.Write("big.c", Repeat("/**Mark here m */\n", 400000));
+    Harness::Temp_Dir streams;
+    std::string err_path = streams.Path() + "/err";
+    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    int null = Open_Null();
+    std::string first_line;
+    std::thread head([&] {
+        char c;
+        while (::read(ends[0], &c, 1) == 1 && c != '\n') first_line += c;
+        ::close(ends[0]);
+    });
+    Child_T child = Run_Child({"big.c"}, sources.Path(), null, ends[1], err, std::chrono::seconds(20));
+    ::close(ends[1]);
+    head.join();
+    ::close(err);
+    ::close(null);
+    EXPECT_FALSE(child.Timed_Out);
+    EXPECT_EQ(first_line, "m,big.c,1,any,here");
+    EXPECT_EQ(child.Status, 1);
+    EXPECT_EQ(Slurp(err_path), "");
+}
+
+// Standard output may be a non-blocking pipe (inherited from a build tool): a slow reader still gets every
+// byte.
+TEST(StreamFailures, NonBlockingStandardOutputLosesNothing) {
+    Harness::Temp_Dir sources;
+    sources.Write("f.c", Repeat("/**Mark here m */\n", 100000));
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+    std::string got;
+    std::thread reader([&] {
+        char block[8192];
+        for (ssize_t n; (n = ::read(ends[0], block, sizeof block)) > 0;) {
+            got.append(block, std::size_t(n));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::close(ends[0]);
+    });
+    int null = Open_Null();
+    int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    Child_T child = Run_Child({"f.c"}, sources.Path(), null, ends[1], err);
+    ::close(ends[1]);
+    reader.join();
+    ::close(null);
+    ::close(err);
+    EXPECT_FALSE(child.Timed_Out);
+    EXPECT_EQ(child.Status, 0);
+    EXPECT_TRUE(got == Results("m", "f.c", 1, 100000, ",any,here")) << "got " << got.size() << " bytes";
+}
+
+TEST(HostileInput, AnyBytes) {
+    std::string all_bytes;
+    for (int b = 0; b < 256; ++b) {
+        if (b != '\n' && b != '\f') all_bytes += char(b);
+    }
+    auto c = [](const char* name, std::string bytes, Harness::Transcript expected) {
+        return E2E_Case{name, {"f.c"}, {{"f.c", std::move(bytes)}}, std::move(expected)};
+    };
+    Harness::Run_Cases({
+        c("NUL bytes are ordinary characters, also in a name", "a\0;\n/**Mark here a\0b */\n"s,
+          {"O:a\0b,f.c,2,any,here"s}),
+        c("bytes 0xFF and 0xFE", "\xff\xfe\n/**Mark here \xff */\n", {"O:\xff,f.c,2,any,here"}),
+        c("every byte value on one line, then a mark", all_bytes + "\n/**Mark above m */\n",
+          {"O:m,f.c,1,any,above"}),
+        c("a lone CR ends no line", "/**Mark below m */\rx;\r/**Mark here n */\r",
+          {"E:f.c:1:No markable line for 1 pending \"below\" marks.", "O:m,f.c,2,any,below"}),
+        c("no line feed at all", "/**Mark here m */", {"O:m,f.c,1,any,here"}),
+        c("nothing but NUL bytes", std::string(4500, '\0'), {"E:f.c:" + Too_Long, "E:f.c:" + Too_Long}),
+    });
+}
+
+// A huge line and a flood of "below" marks: exact output, and memory that stays what a small file needs.
+TEST(HostileInput, HugeInputKeepsMemoryBounded) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::string Expected_Out;
+        std::string Expected_Err;
+    };
+    const std::size_t line_size = 50u << 20;
+    const std::string too_many = "f.c:101:Too many \"below\" marks (over 100) before the next markable line.\n";
+    const std::vector<Case> cases = {
+        {"a 50 MB line", std::string(line_size, 'x') + "\n/**Mark here m */\n", "m,f.c,2,any,here\n",
+         Repeat("f.c:" + Too_Long + "\n", (line_size - 1) / 2000)},
+        {"1,000,000 below marks before a markable line", Repeat("/**Mark below m */\n", 1000000) + "x;\n",
+         Repeat("m,f.c,1000001,any,below\n", 100), too_many},
+    };
+    Harness::Temp_Dir sources;
+    sources.Write("small.c", C_Mark);
+    Captured_T small = Run_Captured({"small.c"}, sources.Path());
+    ASSERT_EQ(small.Child.Status, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        sources.Write("f.c", c.Bytes);
+        Captured_T run = Run_Captured({"f.c"}, sources.Path());
+        EXPECT_FALSE(run.Child.Timed_Out);
+        EXPECT_EQ(run.Child.Status, 0);
+        EXPECT_TRUE(run.Out == c.Expected_Out) << run.Out.substr(0, 200);
+        EXPECT_TRUE(run.Err == c.Expected_Err) << run.Err.size() << " bytes on stderr, " << c.Expected_Err.size()
+                                               << " expected; begins " << run.Err.substr(0, 200);
+        EXPECT_LT(run.Child.Max_Rss_Kb - small.Child.Max_Rss_Kb, 16 * 1024)
+            << "peak memory " << run.Child.Max_Rss_Kb << " KB, for a small file " << small.Child.Max_Rss_Kb << " KB";
+    }
+}
+
+// A form feed after a line feed restarts the numbering only in a plain file; through a FIFO or a pipe
+// named as /dev/stdin it is an ordinary character.
+TEST(HostileInput, PipesAndFifosHaveNoPageBreaks) {
+    const std::string bytes = "a;\n\fb;\n/**Mark here m */\n";
+    Harness::Temp_Dir sources;
+    sources.Write("plain.c", bytes);
+
+    Captured_T plain = Run_Captured({"plain.c"}, sources.Path());
+    EXPECT_EQ(plain.Out, "m,plain.c,2,any,here\n");
+
+    // A FIFO, fed in two writes that split the line feed from its form feed.
+    std::string fifo = sources.Path() + "/fifo.c";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::thread writer([&] {
+        int fd = -1;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (fd < 0) return;
+        ::fcntl(fd, F_SETFL, 0);
+        EXPECT_EQ(::write(fd, bytes.data(), 3), 3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(::write(fd, bytes.data() + 3, bytes.size() - 3), ssize_t(bytes.size() - 3));
+        ::close(fd);
+    });
+    Captured_T through_fifo = Run_Captured({"fifo.c"}, sources.Path());
+    writer.join();
+    EXPECT_EQ(through_fifo.Out, "m,fifo.c,3,any,here\n");
+    EXPECT_EQ(through_fifo.Err, "");
+
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(ends[1]);
+    Captured_T through_pipe = Run_Captured({"-c", "/dev/stdin"}, sources.Path(), ends[0]);
+    ::close(ends[0]);
+    EXPECT_EQ(through_pipe.Out, "m,/dev/stdin,3,any,here\n");
+
+    // /dev/stdin that is a plain file is read as one.
+    int file = ::open((sources.Path() + "/plain.c").c_str(), O_RDONLY | O_CLOEXEC);
+    Captured_T through_file = Run_Captured({"-c", "/dev/stdin"}, sources.Path(), file);
+    ::close(file);
+    EXPECT_EQ(through_file.Out, "m,/dev/stdin,2,any,here\n");
+    for (const auto* run : {&plain, &through_fifo, &through_pipe, &through_file}) EXPECT_EQ(run->Child.Status, 0);
+}
+
+// Names with a blank or a leading "./-" are in Driver.CommandLine; these need quoting in a result and never
+// in a diagnostic.
+TEST(HostileInput, FileNamesThatNeedQuoting) {
+    const std::string above = "/**Mark above m */\n";
+    const std::string none_above = ":1:No markable line above this line.";
+    Harness::Run_Cases({
+        {"a comma", {"a,b.c"}, {{"a,b.c", above}}, {"E:a,b.c" + none_above, "O:m,\"a,b.c\",1,any,above"}},
+        {"a quote", {"q\"x.c"}, {{"q\"x.c", above}}, {"E:q\"x.c" + none_above, "O:m,\"q\"\"x.c\",1,any,above"}},
+        {"a blank, a comma and a colon", {"a b,c:d.c"}, {{"a b,c:d.c", above}},
+         {"E:a b,c:d.c" + none_above, "O:m,\"a b,c:d.c\",1,any,above"}},
+        {"a leading quote is taken as quoted already", {"\"q.c"}, {{"\"q.c", above}},
+         {"E:\"q.c" + none_above, "O:m,\"q.c,1,any,above"}},
+        {"missing files are named as given", {"x,\"y.c", "./-z,.c"}, {},
+         {"E:x,\"y.c:Cannot find this file.", "E:./-z,.c:Cannot find this file."}},
+    });
+}
+
+// A plain file that grows or shrinks while it is read: what was read counts, and reading goes on to the
+// file's new end. The run is held inside its first block by a full output pipe while the file changes.
+TEST(HostileInput, FileThatChangesWhileItIsRead) {
+    const std::string line = "/**Mark here m */              \n";
+    ASSERT_EQ(line.size(), 32u);
+    const long per_block = long(Scrivel::Block_Size / line.size());
+    // A long name makes the results of one block far more than a pipe and an output buffer hold.
+    const std::string name = std::string(200, 'n') + ".c";
+    struct Case {
+        const char* Name;
+        long Lines_Before;
+        long Lines_After;  // the file is cut or extended to this many lines while the run waits
+    };
+    const Case cases[] = {
+        {"grows at a block's end", per_block, 2 * per_block},
+        {"grows inside a block", 3 * per_block / 2, 3 * per_block},
+        {"shrinks below what was read", 2 * per_block, 0},
+        {"shrinks inside the unread part", 3 * per_block, 3 * per_block / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Harness::Temp_Dir sources;
+        std::string path = sources.Write(name, Repeat(line, std::size_t(c.Lines_Before)));
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+        int pipe_size = ::fcntl(ends[1], F_GETPIPE_SZ);
+        int null = Open_Null();
+        int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        Child_T child;
+        std::thread run([&] { child = Run_Child({name}, sources.Path(), null, ends[1], err); });
+
+        // Once the pipe is full, the first block has been read and the run cannot get past it.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int queued = 0; queued < pipe_size && std::chrono::steady_clock::now() < deadline;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ::ioctl(ends[0], FIONREAD, &queued);
+        }
+        if (c.Lines_After > c.Lines_Before) {
+            int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            std::string more = Repeat(line, std::size_t(c.Lines_After - c.Lines_Before));
+            EXPECT_EQ(::write(fd, more.data(), more.size()), ssize_t(more.size()));
+            ::close(fd);
+        } else {
+            EXPECT_EQ(::truncate(path.c_str(), off_t(c.Lines_After) * off_t(line.size())), 0);
+        }
+        std::string got;
+        char block[65536];
+        // The child's copy of the write end keeps the pipe open until it ends; ours goes now.
+        ::close(ends[1]);
+        for (ssize_t n; (n = ::read(ends[0], block, sizeof block)) > 0;) got.append(block, std::size_t(n));
+        run.join();
+        ::close(ends[0]);
+        ::close(null);
+        ::close(err);
+        long expected_lines = std::max(per_block, c.Lines_After);
+        EXPECT_FALSE(child.Timed_Out);
+        EXPECT_EQ(child.Status, 0);
+        EXPECT_TRUE(got == Results("m", name, 1, expected_lines, ",any,here"))
+            << got.size() << " bytes of results, last: " << got.substr(got.size() > 300 ? got.size() - 300 : 0);
+    }
+}
+
+// A thousand mark names on one line, and a thousand file names on one command line.
+TEST(HostileInput, AThousandNames) {
+    std::string names, below, results, below_results;
+    for (int i = 0; i < 1000; ++i) {
+        std::string name(1, char('a' + i % 26));
+        names += (i == 0 ? "" : " ") + name;
+        results += name + ",t.txt,1,any,any\n";
+        if (i < 990) below += " " + name;
+        if (i < 100) below_results += name + ",f.c,2,any,below\n";
+    }
+    Harness::Transcript many_names, many_below{"E:f.c:1:Too many \"below\" marks (over 100) before the next markable line."};
+    for (std::size_t at = 0, next; (next = results.find('\n', at)) != std::string::npos; at = next + 1) {
+        many_names.push_back("O:" + results.substr(at, next - at));
+    }
+    for (std::size_t at = 0, next; (next = below_results.find('\n', at)) != std::string::npos; at = next + 1) {
+        many_below.push_back("O:" + below_results.substr(at, next - at));
+    }
+    ASSERT_EQ(("#" + names).size(), 2000u);
+
+    E2E_Case many_files{"a thousand file names, every seventh missing", {}, {}, {}};
+    for (int i = 0; i < 1000; ++i) {
+        std::string file = "f" + std::to_string(i) + ".c";
+        many_files.Args.push_back(file);
+        if (i % 7 == 3) {
+            many_files.Expected.push_back("E:" + file + ":Cannot find this file.");
+        } else {
+            many_files.Files.push_back({file, C_Mark});
+            many_files.Expected.push_back("O:m," + file + ",2,any,here");
+        }
+    }
+    Harness::Run_Cases({
+        {"a thousand names filling a line of 2000 characters", {"-com=#", "-pre=#", "t.txt"},
+         {{"t.txt", "#" + names + "\n"}}, many_names},
+        {"990 below names on one line", {"f.c"}, {{"f.c", "/**Mark below" + below + " */\nx;\n"}}, many_below},
+        many_files,
+    });
+}
