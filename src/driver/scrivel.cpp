@@ -139,7 +139,11 @@ void Start_Up() {
     Marks::Scanners::Opt::Start_Up();
 }
 
-void Process_Lines(int fd, bool regular, std::int64_t size) {
+namespace {
+
+// The line loop, made once for plain files and once for the others, so the choice costs nothing per line.
+template <bool regular>
+void Read_Lines(int fd, std::int64_t size) {
     char* const base = Buffer;
     char* start = base;  // the first byte of the current line not yet dropped
     char* end = base;    // the end of the bytes read
@@ -214,6 +218,16 @@ void Process_Lines(int fd, bool regular, std::int64_t size) {
         // read could only see bytes written after that, and for a small file it would double the reads.
         if (got == 0 || (size > 0 && got < static_cast<ssize_t>(Block_Size) && total == size)) at_end = true;
         end += got;
+    }
+}
+
+}  // namespace
+
+void Process_Lines(int fd, bool regular, std::int64_t size) {
+    if (regular) {
+        Read_Lines<true>(fd, size);
+    } else {
+        Read_Lines<false>(fd, size);
     }
 }
 
