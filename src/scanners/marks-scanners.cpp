@@ -160,8 +160,10 @@ std::optional<Word_T> Next_Word(std::string_view text, std::size_t from) {
     std::size_t first = from;
     while (first < text.size() && Is_Blank(text[first])) ++first;
     if (first >= text.size()) return std::nullopt;
+    // Every blank is at most a space, so a byte above it ends no word: one comparison for most bytes.
+    auto may_be_blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
     std::size_t last = first;
-    while (last + 1 < text.size() && !Is_Blank(text[last + 1])) ++last;
+    while (last + 1 < text.size() && (!may_be_blank(text[last + 1]) || !Is_Blank(text[last + 1]))) ++last;
     return Word_T{first, last};
 }
 
