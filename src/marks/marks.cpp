@@ -107,10 +107,15 @@ char* Put_Field(char* out, std::string_view text) {
     return out;
 }
 
-std::string Field(std::string_view text) {
-    std::string field(2 * text.size() + 2, '\0');
-    field.resize(static_cast<std::size_t>(Put_Field(field.data(), text) - field.data()));
-    return field;
+// Makes File_Field for the file name, reusing its memory from file to file.
+void Set_File_Field(std::string_view name) {
+    std::string& field = Engine.File_Field;
+    field.resize(2 * name.size() + 4 + Field_Pad);
+    field[0] = ',';
+    char* end = Put_Field(field.data() + 1, name);
+    *end++ = ',';
+    Engine.File_Field_Size = static_cast<std::size_t>(end - field.data());
+    std::fill(end, field.data() + field.size(), '\0');
 }
 
 std::size_t Marks_In_Use() {
@@ -165,9 +170,7 @@ std::string_view File_Suffix(std::string_view name) {
 
 void Start_File(std::string name) {
     Engine.File_Name = std::move(name);
-    Engine.File_Field = "," + Field(Engine.File_Name) + ",";
-    Engine.File_Field_Size = Engine.File_Field.size();
-    Engine.File_Field.resize(Engine.File_Field_Size + Field_Pad);
+    Set_File_Field(Engine.File_Name);
     Engine.Current_Scanner = Engine.Chosen_Scanner != nullptr
                                  ? Engine.Chosen_Scanner
                                  : Scanners::Scanner_For_Suffix(File_Suffix(Engine.File_Name));
