@@ -113,15 +113,14 @@ unsigned Leading_Spaces(const char* p) {
 }
 
 // Hands one complete line (or the last piece of an over-long one) to the engine without its spaces at
-// either end; only spaces are removed. The bytes after the line are in the buffer, so the indentation is
-// measured 16 bytes at a time and then cut back to the line.
+// either end; only spaces are removed. The byte at last is a line feed, so the indentation is measured 16
+// bytes at a time without a look at the length: the count stops at the line feed at the latest.
 [[gnu::always_inline]] inline void Hand_Over(const char* first, const char* last, Marks::Line_T line) {
-    unsigned spaces = Leading_Spaces(first);
-    while (spaces == 16 && last - first > 16) {
-        first += 16;
+    unsigned spaces;
+    do {
         spaces = Leading_Spaces(first);
-    }
-    first = std::min(first + spaces, last);
+        first += spaces;
+    } while (spaces == 16);
     while (last > first && last[-1] == ' ') --last;
     Marks::Scan_Line(std::string_view(first, static_cast<std::size_t>(last - first)), line);
 }
@@ -165,13 +164,15 @@ void Read_Lines(int fd, std::int64_t size) {
         feeds.Reset(start);
         for (;;) {
             char* feed = const_cast<char*>(feeds.Next());
-            // In a plain file a form feed right after the line feed is a page break; in other files it is
-            // an ordinary character of the next line.
-            bool page_break = regular && feed[1] == Form_Feed;
-            char* after = feed + 1 + page_break;
-            // Rare cases, in one test: the stop, an empty line, an over-long line.
-            if (feed >= limit || static_cast<std::size_t>(feed - start - 1) >= Max_Line_Length) {
+            // Rare cases, in one test: the stop, an empty line, an over-long line, a form feed after the line
+            // feed. Every other line is followed by the next one right after its line feed.
+            if (feed >= limit || static_cast<std::size_t>(feed - start - 1) >= Max_Line_Length ||
+                feed[1] == Form_Feed) {
                 if (feed >= limit) break;
+                // In a plain file a form feed right after the line feed is a page break; in other files it
+                // is an ordinary character of the next line.
+                bool page_break = regular && feed[1] == Form_Feed;
+                char* after = feed + 1 + page_break;
                 // An empty last line is not read: nothing after its line feed (and page break) is the end.
                 if (feed == start && after == end) {
                     if (at_end) return;
@@ -181,10 +182,14 @@ void Read_Lines(int fd, std::int64_t size) {
                     Put_Too_Long();
                     start += Max_Line_Length;
                 }
+                Hand_Over(start, feed, line);
+                line = page_break ? 1 : line + 1;
+                start = after;
+                continue;
             }
             Hand_Over(start, feed, line);
-            line = page_break ? 1 : line + 1;
-            start = after;
+            ++line;
+            start = feed + 1;
         }
         // A line not yet ended: drop every 2000 characters that have more of the line after them.
         while (limit - start > Longest) {
