@@ -120,6 +120,11 @@ void Parse_Mark(std::string_view text, std::string_view terminator);  // the mar
 // Parse_Mark with comment_end as the terminator. Inline: it runs for every line of a file.
 inline bool Examine_Comment_Line(std::string_view line, std::string_view comment_start,
                                  std::string_view mark_start, std::string_view comment_end) {
+    // Most lines start with a character that is neither blank (no blank is above the space) nor the first
+    // of comment_start: they are markable, told by their first byte.
+    if (!line.empty() && static_cast<unsigned char>(line[0]) > ' ' && !comment_start.empty() &&
+        line[0] != comment_start[0])
+        return true;
     std::optional<std::size_t> first = First_Non_Blank(line);
     if (!first) return false;
     std::string_view rest(line.data() + *first, line.size() - *first);
