@@ -53,28 +53,18 @@ std::uint64_t Line_Feed_Bits(const char* p) {
 #endif
 }
 
-// Hands out the line feeds from a start on, in order: one pass over whole chunks instead of a search call per
-// line. The caller puts a line feed at the place where the search must end.
-class Line_Feed_Finder_T {
-public:
-    void Reset(const char* from) {
-        Chunk = from;
-        Bits = Line_Feed_Bits(Chunk);
+// The first line feed at or after p; the caller has put one where the search must end. The search starts
+// afresh at every line: most lines end within the 64 bytes from their start, so its one branch is
+// foreseen except for long lines, where a pass over fixed chunks would have to guess at every line whether
+// its chunk holds another line feed.
+char* Next_Line_Feed(char* p) {
+    std::uint64_t bits = Line_Feed_Bits(p);
+    while (bits == 0) {
+        p += Chunk_Size;
+        bits = Line_Feed_Bits(p);
     }
-    const char* Next() {
-        while (Bits == 0) {
-            Chunk += Chunk_Size;
-            Bits = Line_Feed_Bits(Chunk);
-        }
-        const char* feed = Chunk + std::countr_zero(Bits);
-        Bits &= Bits - 1;
-        return feed;
-    }
-
-private:
-    const char* Chunk = nullptr;
-    std::uint64_t Bits = 0;
-};
+    return p + std::countr_zero(bits);
+}
 
 enum class Open_Result { Opened, Not_Found, Cannot_Open };
 
@@ -149,7 +139,6 @@ void Read_Lines(int fd, std::int64_t size) {
     bool at_end = false;
     Marks::Line_T line = 1;
     std::int64_t total = 0;  // bytes read so far
-    Line_Feed_Finder_T feeds;
     // Signed, as the distances are: after a line the start may already lie past the search limit.
     constexpr std::ptrdiff_t Longest = Max_Line_Length;
 
@@ -161,9 +150,8 @@ void Read_Lines(int fd, std::int64_t size) {
         // line feed, which is no form feed.
         char* limit = at_end || !regular ? end : std::max(start, end - 2);
         *end = Line_Feed;
-        feeds.Reset(start);
         for (;;) {
-            char* feed = const_cast<char*>(feeds.Next());
+            char* feed = Next_Line_Feed(start);
             // Rare cases, in one test: the stop, an empty line, an over-long line, a form feed after the line
             // feed. Every other line is followed by the next one right after its line feed.
             if (feed >= limit || static_cast<std::size_t>(feed - start - 1) >= Max_Line_Length ||
