@@ -28,7 +28,7 @@ constexpr char Line_Feed = '\n';
 constexpr char Form_Feed = '\f';
 
 // The line feeds are found 64 bytes at a time, which may look up to 63 bytes past the data read; the
-// indentation of a line is measured 16 bytes at a time, which may look up to 15 bytes past it.
+// indentation of a line is measured 32 bytes at a time, which may look up to 31 bytes past it.
 constexpr std::size_t Chunk_Size = 64;
 
 // One buffer for every file: the unread rest of the current line (at most Max_Line_Length characters once
@@ -89,28 +89,33 @@ void Put_Too_Long() {
                           " characters).");
 }
 
-// The number of spaces at the start of the 16 bytes at p (16 when all are spaces).
+// The number of spaces at the start of the 32 bytes at p (32 when all are spaces). Deep indentation is
+// common, and a second step for it would be a branch hard to foresee.
 unsigned Leading_Spaces(const char* p) {
 #if defined(__SSE2__)
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    auto others = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-    return static_cast<unsigned>(std::countr_zero(others | 0x10000u));
+    const __m128i spaces = _mm_set1_epi8(' ');
+    auto mask = [&](int i) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, spaces)));
+    };
+    std::uint64_t others = ~std::uint64_t(mask(0) | mask(1) << 16);
+    return static_cast<unsigned>(std::countr_zero(others));
 #else
     unsigned n = 0;
-    while (n < 16 && p[n] == ' ') ++n;
+    while (n < 32 && p[n] == ' ') ++n;
     return n;
 #endif
 }
 
 // Hands one complete line (or the last piece of an over-long one) to the engine without its spaces at
-// either end; only spaces are removed. The byte at last is a line feed, so the indentation is measured 16
+// either end; only spaces are removed. The byte at last is a line feed, so the indentation is measured 32
 // bytes at a time without a look at the length: the count stops at the line feed at the latest.
 [[gnu::always_inline]] inline void Hand_Over(const char* first, const char* last, Marks::Line_T line) {
     unsigned spaces;
     do {
         spaces = Leading_Spaces(first);
         first += spaces;
-    } while (spaces == 16);
+    } while (spaces == 32);
     while (last > first && last[-1] == ' ') --last;
     Marks::Scan_Line(std::string_view(first, static_cast<std::size_t>(last - first)), line);
 }
