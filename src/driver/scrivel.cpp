@@ -53,10 +53,7 @@ std::uint64_t Line_Feed_Bits(const char* p) {
 #endif
 }
 
-// The first line feed at or after p; the caller has put one where the search must end. The search starts
-// afresh at every line: most lines end within the 64 bytes from their start, so its one branch is
-// foreseen except for long lines, where a pass over fixed chunks would have to guess at every line whether
-// its chunk holds another line feed.
+// The first line feed at or after p; the caller has put one where the search must end.
 char* Next_Line_Feed(char* p) {
     std::uint64_t bits = Line_Feed_Bits(p);
     while (bits == 0) {
@@ -156,11 +153,17 @@ void Read_Lines(int fd, std::int64_t size) {
         char* limit = at_end || !regular ? end : std::max(start, end - 2);
         *end = Line_Feed;
         for (;;) {
-            char* feed = Next_Line_Feed(start);
-            // Rare cases, in one test: the stop, an empty line, an over-long line, a form feed after the line
-            // feed. Every other line is followed by the next one right after its line feed.
-            if (feed >= limit || static_cast<std::size_t>(feed - start - 1) >= Max_Line_Length ||
-                feed[1] == Form_Feed) {
+            // The search for the line feed starts afresh at every line: most lines end within the 64 bytes
+            // from their start, so the test of the bits is foreseen except for long lines, where a pass
+            // over fixed chunks would have to guess at every line whether its chunk holds another line feed.
+            std::uint64_t bits = Line_Feed_Bits(start);
+            char* feed = start + std::countr_zero(bits);
+            // Rare cases, in one test: a line of 64 bytes or more (the only ones that can be over-long), a
+            // line feed at the last byte before the limit or later (the stop, and an empty line that may
+            // be the last), a form feed after the line feed. Every other line is followed by the next one
+            // right after its line feed.
+            if (bits == 0 || feed + 1 >= limit || feed[1] == Form_Feed) {
+                if (bits == 0) feed = Next_Line_Feed(start + Chunk_Size);
                 if (feed >= limit) break;
                 // In a plain file a form feed right after the line feed is a page break; in other files it
                 // is an ordinary character of the next line.
