@@ -120,14 +120,17 @@ void Parse_Mark(std::string_view text, std::string_view terminator);  // the mar
 // Parse_Mark with comment_end as the terminator. Inline: it runs for every line of a file.
 inline bool Examine_Comment_Line(std::string_view line, std::string_view comment_start,
                                  std::string_view mark_start, std::string_view comment_end) {
-    // Most lines start with a character that is neither blank (no blank is above the space) nor the first
-    // of comment_start: they are markable, told by their first byte.
-    if (!line.empty() && static_cast<unsigned char>(line[0]) > ' ' && !comment_start.empty() &&
-        line[0] != comment_start[0])
+    // Most lines start with a byte above the space, which is not blank, and most of those are told markable
+    // by that byte alone.
+    std::size_t first = 0;
+    if (line.empty() || static_cast<unsigned char>(line[0]) <= ' ') {
+        std::optional<std::size_t> found = First_Non_Blank(line);
+        if (!found) return false;
+        first = *found;
+    } else if (!comment_start.empty() && line[0] != comment_start[0]) {
         return true;
-    std::optional<std::size_t> first = First_Non_Blank(line);
-    if (!first) return false;
-    std::string_view rest(line.data() + *first, line.size() - *first);
+    }
+    std::string_view rest(line.data() + first, line.size() - first);
     if (!Starts_With(comment_start, rest)) return true;
     if (Starts_With(mark_start, rest)) Parse_Mark(rest.substr(mark_start.size()), comment_end);
     return false;
