@@ -56,6 +56,12 @@ TEST(TextHelpers, NextWord) {
         {"a\tb", 1, true, 2, 2},
         {"x*/\r", 0, true, 0, 2},    // a carriage return is blank
         {"a,b c", 0, true, 0, 2},    // punctuation belongs to the word
+        // Long words, looked at eight bytes at a time: control bytes and bytes above 127 are no blanks.
+        {"abcdefghijklmnop qr", 0, true, 0, 15},
+        {"abcdefgh\x01ijklmnop\x7f\xff q", 0, true, 0, 18},
+        {"aaaaaaaaa\tb", 0, true, 0, 8},
+        {"  abcdefghijklmnopqrstuvwxyz\r", 0, true, 2, 27},
+        {"abcdefghijklmnopqrstuvwxyz", 3, true, 3, 25},
     };
     for (const auto& c : cases) {
         auto word = Next_Word(c.Text, c.From);

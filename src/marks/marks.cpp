@@ -33,6 +33,10 @@ struct Engine_T {
     std::size_t File_Field_Size = 0;
     Line_T Current_Line = 0;
     Line_T Last_Markable_Line = 0;
+    // The digits of the last target line written: the names of one mark share their target line.
+    Line_T Digits_Line = -1;
+    char Digits[24] = {};
+    std::size_t Digits_Size = 0;
     // Marks announced since the last markable line, dropped ones included; the first
     // min(Below_Count, Max_Below_Marks) entries of Below_Marks are in use, in announcement order.
     std::int64_t Below_Count = 0;
@@ -116,6 +120,35 @@ void Set_File_Field(std::string_view name) {
     *end++ = ',';
     Engine.File_Field_Size = static_cast<std::size_t>(end - field.data());
     std::fill(end, field.data() + field.size(), '\0');
+}
+
+// Writes the result line at out, with room for its fixed-size moves, and returns its end.
+char* Write_Result(char* out, std::string_view name, Mark_Keys_T keys, Line_T line) {
+    out = Put_Field(out, name);
+    if (Engine.File_Field_Size <= Field_Pad) {
+        std::memcpy(out, Engine.File_Field.data(), Field_Pad);
+    } else {
+        std::memcpy(out, Engine.File_Field.data(), Engine.File_Field_Size);
+    }
+    out += Engine.File_Field_Size;
+    if (line != Engine.Digits_Line) {
+        Engine.Digits_Line = line;
+        Engine.Digits_Size =
+            static_cast<std::size_t>(std::to_chars(Engine.Digits, Engine.Digits + sizeof Engine.Digits, line).ptr -
+                                     Engine.Digits);
+    }
+    std::memcpy(out, Engine.Digits, sizeof Engine.Digits);
+    out += Engine.Digits_Size;
+    const Tail_T& tail = Tails[Tail_Index(keys)];
+    std::memcpy(out, tail.Text, sizeof tail.Text);
+    return out + tail.Size;
+}
+
+// A result line too long for the result buffer's room: assembled apart and handed over whole.
+void Put_Long_Result(std::string_view name, Mark_Keys_T keys, Line_T line, std::size_t most) {
+    std::string text(most, '\0');
+    char* end = Write_Result(text.data(), name, keys, line);
+    Output::Put(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
 }
 
 std::size_t Marks_In_Use() {
@@ -232,27 +265,15 @@ void Add_Mark(std::string_view name, Mark_Keys_T keys) {
 
 void Put_Result(std::string_view name, Mark_Keys_T keys, Line_T line) {
     // The line is written in place in the result buffer, or assembled apart when it is too long for that.
-    std::size_t most = 2 * name.size() + 2 + Engine.File_Field_Size + Field_Pad + 24 + sizeof(Tail_T::Text);
-    std::string long_line;
-    if (most > Output::Max_Room) long_line.resize(most);
-    char* const first = long_line.empty() ? Output::Room(most) : long_line.data();
-    char* out = Put_Field(first, name);
-    if (Engine.File_Field_Size <= Field_Pad) {
-        std::memcpy(out, Engine.File_Field.data(), Field_Pad);
-    } else {
-        std::memcpy(out, Engine.File_Field.data(), Engine.File_Field_Size);
+    // Its pieces are copied in fixed-size moves, which the room asked for covers.
+    std::size_t most = 2 * name.size() + 2 + Engine.File_Field_Size + Field_Pad + sizeof Engine.Digits +
+                       sizeof(Tail_T::Text);
+    if (most > Output::Max_Room) {
+        Put_Long_Result(name, keys, line, most);
+        return;
     }
-    out += Engine.File_Field_Size;
-    out = std::to_chars(out, out + 24, line).ptr;
-    const Tail_T& tail = Tails[Tail_Index(keys)];
-    std::memcpy(out, tail.Text, sizeof tail.Text);
-    out += tail.Size;
-    auto used = static_cast<std::size_t>(out - first);
-    if (long_line.empty()) {
-        Output::Commit(used);
-    } else {
-        Output::Put(std::string_view(first, used));
-    }
+    char* const first = Output::Room(most);
+    Output::Commit(static_cast<std::size_t>(Write_Result(first, name, keys, line) - first));
 }
 
 }  // namespace Marks

@@ -78,46 +78,52 @@ Keyword_Result<Relation_T> Relation_Keyword(std::string_view word, Relation_T va
     return Keyword(word, value, Relation_Words, "relation");
 }
 
-// The shortest and longest keyword words and their first letters, so that most names are told apart from
-// keywords at a glance.
+// For every first letter, the groups that have a word beginning with it (Part_Group, ...), with the
+// shortest and longest of all the words, so that most names are told apart from keywords at a glance and a
+// keyword is looked up only in the groups where it may be.
+enum : std::uint8_t { Part_Group = 1, Position_Group = 2, Relation_Group = 4, Filler_Group = 8 };
 struct Keyword_Shape_T {
     std::size_t Shortest = Filler_Word.size();
     std::size_t Longest = Filler_Word.size();
-    std::array<bool, 256> First{};
-    constexpr void Add(std::string_view word) {
+    std::array<std::uint8_t, 256> Groups{};
+    constexpr void Add(std::string_view word, std::uint8_t group) {
         Shortest = std::min(Shortest, word.size());
         Longest = std::max(Longest, word.size());
-        First[static_cast<unsigned char>(word[0])] = true;
+        Groups[static_cast<unsigned char>(word[0])] |= group;
     }
 };
 constexpr Keyword_Shape_T Keyword_Shape = [] {
     Keyword_Shape_T shape;
-    shape.Add(Filler_Word);
-    for (const auto& row : Part_Words) shape.Add(row.Word);
-    for (const auto& row : Position_Words) shape.Add(row.Word);
-    for (const auto& row : Relation_Words) shape.Add(row.Word);
+    shape.Add(Filler_Word, Filler_Group);
+    for (const auto& row : Part_Words) shape.Add(row.Word, Part_Group);
+    for (const auto& row : Position_Words) shape.Add(row.Word, Position_Group);
+    for (const auto& row : Relation_Words) shape.Add(row.Word, Relation_Group);
     return shape;
 }();
 
 // Tests the word against the three groups in order; true when it was a keyword or the filler.
 bool Parse_Keyword(std::string_view word, Mark_Keys_T& keys) {
-    if (word.size() < Keyword_Shape.Shortest || word.size() > Keyword_Shape.Longest ||
-        !Keyword_Shape.First[static_cast<unsigned char>(word[0])]) {
-        return false;
+    if (word.size() < Keyword_Shape.Shortest || word.size() > Keyword_Shape.Longest) return false;
+    std::uint8_t groups = Keyword_Shape.Groups[static_cast<unsigned char>(word[0])];
+    if (groups & Part_Group) {
+        if (auto part = Part_Keyword(word, keys.Part); part.Found) {
+            keys.Part = part.Value;
+            return true;
+        }
     }
-    if (auto part = Part_Keyword(word, keys.Part); part.Found) {
-        keys.Part = part.Value;
-        return true;
+    if (groups & Position_Group) {
+        if (auto position = Position_Keyword(word, keys.Position); position.Found) {
+            keys.Position = position.Value;
+            return true;
+        }
     }
-    if (auto position = Position_Keyword(word, keys.Position); position.Found) {
-        keys.Position = position.Value;
-        return true;
+    if (groups & Relation_Group) {
+        if (auto relation = Relation_Keyword(word, keys.Relation); relation.Found) {
+            keys.Relation = relation.Value;
+            return true;
+        }
     }
-    if (auto relation = Relation_Keyword(word, keys.Relation); relation.Found) {
-        keys.Relation = relation.Value;
-        return true;
-    }
-    return Same_Text(word, Filler_Word);
+    return (groups & Filler_Group) && Same_Text(word, Filler_Word);
 }
 
 std::string_view Word_Text(std::string_view text, Word_T word) {
@@ -154,17 +160,6 @@ Scanner_Ref Scanner_For_Suffix(std::string_view suffix) {
         if (Registry.Scanners[i]->Takes_Suffix(suffix)) return Registry.Scanners[i];
     }
     return nullptr;
-}
-
-std::optional<Word_T> Next_Word(std::string_view text, std::size_t from) {
-    std::size_t first = from;
-    while (first < text.size() && Is_Blank(text[first])) ++first;
-    if (first >= text.size()) return std::nullopt;
-    // Every blank is at most a space, so a byte above it ends no word: one comparison for most bytes.
-    auto may_be_blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    std::size_t last = first;
-    while (last + 1 < text.size() && (!may_be_blank(text[last + 1]) || !Is_Blank(text[last + 1]))) ++last;
-    return Word_T{first, last};
 }
 
 std::string Lower_Case(std::string_view text) {

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,7 +108,31 @@ struct Word_T {
     std::size_t First;
     std::size_t Last;
 };
-std::optional<Word_T> Next_Word(std::string_view text, std::size_t from);
+inline std::optional<Word_T> Next_Word(std::string_view text, std::size_t from) {
+    std::size_t first = from;
+    while (first < text.size() && Is_Blank(text[first])) ++first;
+    if (first >= text.size()) return std::nullopt;
+    // Every blank is at most a space, so a byte above it ends no word. While eight bytes remain they are
+    // looked at in one step: the subtraction flags every byte below '!' (a borrow may flag more, but only
+    // after the first one in memory order, which is exact on a little-endian machine).
+    constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
+    std::size_t last = first;
+    while (last + 1 < text.size()) {
+        if (std::endian::native == std::endian::little && last + 9 <= text.size()) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, text.data() + last + 1, sizeof bytes);
+            std::uint64_t low = (bytes - Ones * (' ' + 1)) & ~bytes & Highs;
+            if (low == 0) {
+                last += 8;
+                continue;
+            }
+            last += static_cast<std::size_t>(std::countr_zero(low)) / 8;
+        }
+        if (Is_Blank(text[last + 1])) break;
+        ++last;
+    }
+    return Word_T{first, last};
+}
 
 // A copy of text of the same length with the Latin-1 upper-case letters made lower case: A to Z, and the
 // characters 192 to 222 except 215 (the multiplication sign). Every other byte is copied unchanged.
