@@ -95,13 +95,18 @@ struct Digits_T {
 // counts as quoted. Needs room for twice the text and two quotes.
 char* Put_Field(char* out, std::string_view text) {
     // Copied while it is checked: most fields need no quotes.
-    bool plain = true;
+    static constexpr std::array<bool, 256> Quoted = [] {
+        std::array<bool, 256> quoted{};
+        quoted['"'] = quoted[','] = true;
+        return quoted;
+    }();
+    bool quote = false;
     char* end = out;
     for (char c : text) {
-        plain &= c != '"' && c != ',';
+        quote |= Quoted[static_cast<unsigned char>(c)];
         *end++ = c;
     }
-    if (plain || text.starts_with('"')) return end;
+    if (!quote || text.starts_with('"')) return end;
     *out++ = '"';
     for (char c : text) {
         if (c == '"') *out++ = '"';

@@ -127,7 +127,7 @@ bool Parse_Keyword(std::string_view word, Mark_Keys_T& keys) {
 }
 
 std::string_view Word_Text(std::string_view text, Word_T word) {
-    return text.substr(word.First, word.Last - word.First + 1);
+    return std::string_view(text.data() + word.First, word.Last - word.First + 1);
 }
 
 }  // namespace
