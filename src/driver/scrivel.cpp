@@ -7,7 +7,6 @@
 #include "marks-scanners.hpp"
 #include "marks.hpp"
 
-#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -150,7 +149,8 @@ void Read_Lines(int fd, std::int64_t size) {
         // taken at once, and only an empty one waits for the byte after it. A line feed put after the
         // data ends the search; at the end of the file it also stands for the missing byte after a last
         // line feed, which is no form feed.
-        char* limit = at_end || !regular ? end : std::max(start, end - 2);
+        char* limit = end;
+        if (regular && !at_end) limit = end - start > 2 ? end - 2 : start;
         *end = Line_Feed;
         for (;;) {
             // The search for the line feed starts afresh at every line: most lines end within the 64 bytes
