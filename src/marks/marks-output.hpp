@@ -2,7 +2,8 @@
 // Results collect in one buffer and reach the operating system before anything is written on standard
 // error, before every read of input that may wait, when the buffer is full and at the end of the run; an
 // error line goes out at once and whole. So both streams keep the order in which their pieces were
-// produced, as unbuffered streams would, at a fraction of the system calls. The module also owns what a failed write means.
+// produced, as unbuffered streams would, at a fraction of the system calls. The module also owns what a
+// failed write means.
 #pragma once
 
 #include <cstddef>
