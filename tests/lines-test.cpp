@@ -108,6 +108,18 @@ std::string Lines_Through_Pipe(const std::string& bytes, unsigned seed) {
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
+// The line loop comes in two widths of byte steps with the same results; each test runs with both, the
+// wide one only where the processor has it.
+template <typename Body>
+void For_Each_Width(Body body) {
+    for (auto steps : {Scrivel::Byte_Steps_T::Narrow, Scrivel::Byte_Steps_T::Wide}) {
+        if (Scrivel::Set_Byte_Steps(steps) != steps) continue;
+        SCOPED_TRACE(steps == Scrivel::Byte_Steps_T::Wide ? "wide steps" : "narrow steps");
+        body();
+    }
+    Scrivel::Set_Byte_Steps(Scrivel::Byte_Steps_T::Wide);
+}
+
 }  // namespace
 
 TEST(Lines, Table) {
@@ -148,40 +160,66 @@ TEST(Lines, Table) {
          "f:" + too_long + "\nf:1:[" + long_line + "]\n"},
         {"last piece trimmed", Repeat('x', 2000) + "  y  \n", true, "f:" + too_long + "\nf:1:[y]\n"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Lines_Of(c.Bytes, c.Regular), c.Expected) << c.Name;
-        EXPECT_EQ(Model(c.Bytes, c.Regular), c.Expected) << "model: " << c.Name;
-    }
+    For_Each_Width([&] {
+        for (const auto& c : cases) {
+            EXPECT_EQ(Lines_Of(c.Bytes, c.Regular), c.Expected) << c.Name;
+            EXPECT_EQ(Model(c.Bytes, c.Regular), c.Expected) << "model: " << c.Name;
+        }
+    });
 }
 
 TEST(Lines, AgreeWithTheRulesAcrossBlockBoundaries) {
     // Random tails of line feeds, form feeds, spaces, long runs and text placed around the ends of the
     // first blocks, for a plain file and for a pipe that delivers chunks of any size.
-    std::mt19937 random(20261222);
-    const char alphabet[] = {'a', ' ', '\n', '\f', '\r', '\n'};
-    for (int round = 0; round < 120; ++round) {
-        std::size_t boundary = Scrivel::Block_Size * (1 + round % 2);
-        std::size_t lead = boundary - random() % 4100;
-        std::string bytes;
-        while (bytes.size() + 41 <= lead) bytes += (random() % 7 == 0) ? "\n" : "    int filler_line_of_forty_characters;\n";
-        bytes.resize(lead, 'z');
-        std::size_t tail = random() % 6000;
-        while (tail > 0) {
-            if (random() % 10 == 0) {
-                std::size_t run = std::min<std::size_t>(tail, random() % 4500);
-                bytes += Repeat(alphabet[random() % 2], run);
-                tail -= run;
-            } else {
-                bytes += alphabet[random() % sizeof alphabet];
-                --tail;
+    For_Each_Width([&] {
+        std::mt19937 random(20261222);
+        const char alphabet[] = {'a', ' ', '\n', '\f', '\r', '\n'};
+        for (int round = 0; round < 120; ++round) {
+            std::size_t boundary = Scrivel::Block_Size * (1 + round % 2);
+            std::size_t lead = boundary - random() % 4100;
+            std::string bytes;
+            while (bytes.size() + 41 <= lead) bytes += (random() % 7 == 0) ? "\n" : "    int filler_line_of_forty_characters;\n";
+            bytes.resize(lead, 'z');
+            std::size_t tail = random() % 6000;
+            while (tail > 0) {
+                if (random() % 10 == 0) {
+                    std::size_t run = std::min<std::size_t>(tail, random() % 4500);
+                    bytes += Repeat(alphabet[random() % 2], run);
+                    tail -= run;
+                } else {
+                    bytes += alphabet[random() % sizeof alphabet];
+                    --tail;
+                }
+            }
+            ASSERT_EQ(Lines_Of(bytes, true), Model(bytes, true)) << "round " << round << ", plain file";
+            ASSERT_EQ(Lines_Of(bytes, false), Model(bytes, false)) << "round " << round << ", read as a pipe";
+            if (round % 10 == 0) {
+                ASSERT_EQ(Lines_Through_Pipe(bytes, round), Model(bytes, false)) << "round " << round << ", pipe";
             }
         }
-        ASSERT_EQ(Lines_Of(bytes, true), Model(bytes, true)) << "round " << round << ", plain file";
-        ASSERT_EQ(Lines_Of(bytes, false), Model(bytes, false)) << "round " << round << ", read as a pipe";
-        if (round % 10 == 0) {
-            ASSERT_EQ(Lines_Through_Pipe(bytes, round), Model(bytes, false)) << "round " << round << ", pipe";
+    });
+}
+
+TEST(Lines, AgreeWithTheRulesOnMixedLines) {
+    // Lines of every length up to a few hundred bytes, with indentation and trailing spaces of every depth
+    // (also past 32 and 64), tabs, carriage returns and form feeds, and now and then an over-long one.
+    For_Each_Width([&] {
+        std::mt19937 random(1222);
+        const char text[] = {'x', 'x', 'x', ' ', '\t', '\r', '\f', '/'};
+        for (int round = 0; round < 40; ++round) {
+            std::string bytes;
+            while (bytes.size() < 20000) {
+                bytes += Repeat(' ', random() % 8 == 0 ? random() % 80 : random() % 9);
+                std::size_t length = random() % 50 == 0 ? 1990 + random() % 30 : random() % 140;
+                for (std::size_t i = 0; i < length; ++i) bytes += text[random() % sizeof text];
+                bytes += Repeat(' ', random() % 4 == 0 ? random() % 70 : 0);
+                bytes += random() % 20 == 0 ? "\n\f" : "\n";
+            }
+            bytes.erase(bytes.size() - random() % 3);
+            ASSERT_EQ(Lines_Of(bytes, true), Model(bytes, true)) << "round " << round << ", plain file";
+            ASSERT_EQ(Lines_Of(bytes, false), Model(bytes, false)) << "round " << round << ", read as a pipe";
         }
-    }
+    });
 }
 
 TEST(Lines, ReadErrorIsReportedOnceAndEndsTheFile) {

@@ -16,8 +16,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define Wide_Steps_Possible 1
+#include <immintrin.h>
+#else
+#define Wide_Steps_Possible 0
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 #endif
 
 namespace Scrivel {
@@ -35,31 +41,78 @@ constexpr std::size_t Chunk_Size = 64;
 // followed by the next block.
 alignas(Chunk_Size) char Buffer[Max_Line_Length + 2 + Block_Size + Chunk_Size];
 
-// A bit for every line feed among the 64 bytes at p.
-std::uint64_t Line_Feed_Bits(const char* p) {
+// The byte searches of the line loop, in two widths with the same results. Narrow_Steps looks at 16 bytes
+// at a time with SSE2, which every x86-64 processor has (a plain loop elsewhere); Wide_Steps at 32 with
+// AVX2, where the processor has it, which saves about a dozen instructions a line.
+struct Narrow_Steps {
+    // The position of the lowest bit that is set; bits is not 0.
+    static std::size_t Lowest_Bit(std::uint64_t bits) { return static_cast<unsigned>(std::countr_zero(bits)); }
+
+    // A bit for every line feed among the 64 bytes at p.
+    static std::uint64_t Line_Feed_Bits(const char* p) {
 #if defined(__SSE2__)
-    const __m128i feeds = _mm_set1_epi8(Line_Feed);
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        bits |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds)))) << (16 * i);
-    }
-    return bits;
+        const __m128i feeds = _mm_set1_epi8(Line_Feed);
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 4; ++i) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            bits |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds)))) << (16 * i);
+        }
+        return bits;
 #else
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < Chunk_Size; ++i) bits |= std::uint64_t(p[i] == Line_Feed) << i;
-    return bits;
+        std::uint64_t bits = 0;
+        for (std::size_t i = 0; i < Chunk_Size; ++i) bits |= std::uint64_t(p[i] == Line_Feed) << i;
+        return bits;
 #endif
-}
+    }
+
+    // The number of spaces at the start of the 32 bytes at p (32 when all are spaces). Deep indentation is
+    // common, and a second step for it would be a branch hard to foresee.
+    static std::size_t Leading_Spaces(const char* p) {
+#if defined(__SSE2__)
+        const __m128i spaces = _mm_set1_epi8(' ');
+        auto mask = [&](int i) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, spaces)));
+        };
+        return Lowest_Bit(~std::uint64_t(mask(0) | mask(1) << 16));
+#else
+        std::size_t n = 0;
+        while (n < 32 && p[n] == ' ') ++n;
+        return n;
+#endif
+    }
+};
+
+#if Wide_Steps_Possible
+// Every processor with AVX2 has BMI too, whose 64-bit count of trailing zeros saves a widening per line.
+struct Wide_Steps {
+    [[gnu::target("avx2,bmi")]] static std::size_t Lowest_Bit(std::uint64_t bits) { return _tzcnt_u64(bits); }
+
+    [[gnu::target("avx2,bmi")]] static std::uint64_t Line_Feed_Bits(const char* p) {
+        const __m256i feeds = _mm256_set1_epi8(Line_Feed);
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        return std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, feeds)))) |
+               std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, feeds)))) << 32;
+    }
+
+    [[gnu::target("avx2,bmi")]] static std::size_t Leading_Spaces(const char* p) {
+        __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        auto spaces = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '))));
+        return _tzcnt_u32(~spaces);
+    }
+};
+#endif
 
 // The first line feed at or after p; the caller has put one where the search must end.
-char* Next_Line_Feed(char* p) {
-    std::uint64_t bits = Line_Feed_Bits(p);
+template <typename Steps>
+[[gnu::always_inline]] inline char* Next_Line_Feed(char* p) {
+    std::uint64_t bits = Steps::Line_Feed_Bits(p);
     while (bits == 0) {
         p += Chunk_Size;
-        bits = Line_Feed_Bits(p);
+        bits = Steps::Line_Feed_Bits(p);
     }
-    return p + std::countr_zero(bits);
+    return p + Steps::Lowest_Bit(bits);
 }
 
 enum class Open_Result { Opened, Not_Found, Cannot_Open };
@@ -85,35 +138,25 @@ void Put_Too_Long() {
                           " characters).");
 }
 
-// The number of spaces at the start of the 32 bytes at p (32 when all are spaces). Deep indentation is
-// common, and a second step for it would be a branch hard to foresee.
-unsigned Leading_Spaces(const char* p) {
-#if defined(__SSE2__)
-    const __m128i spaces = _mm_set1_epi8(' ');
-    auto mask = [&](int i) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, spaces)));
-    };
-    std::uint64_t others = ~std::uint64_t(mask(0) | mask(1) << 16);
-    return static_cast<unsigned>(std::countr_zero(others));
-#else
-    unsigned n = 0;
-    while (n < 32 && p[n] == ' ') ++n;
-    return n;
-#endif
-}
-
 // Hands one complete line (or the last piece of an over-long one) to the engine without its spaces at
 // either end; only spaces are removed. The byte at last is a line feed, so the indentation is measured 32
-// bytes at a time without a look at the length: the count stops at the line feed at the latest.
-[[gnu::always_inline]] inline void Hand_Over(const char* first, const char* last, Marks::Line_T line) {
-    unsigned spaces;
-    do {
-        spaces = Leading_Spaces(first);
+// bytes at a time without a look at the length: the count stops at the line feed at the latest. spaces is
+// the count of the first 32 bytes at first.
+template <typename Steps>
+[[gnu::always_inline]] inline void Hand_Over(const char* first, const char* last, Marks::Line_T line,
+                                             std::size_t spaces) {
+    first += spaces;
+    while (spaces == 32) {
+        spaces = Steps::Leading_Spaces(first);
         first += spaces;
-    } while (spaces == 32);
+    }
     while (last > first && last[-1] == ' ') --last;
     Marks::Scan_Line(std::string_view(first, static_cast<std::size_t>(last - first)), line);
+}
+
+template <typename Steps>
+[[gnu::always_inline]] inline void Hand_Over(const char* first, const char* last, Marks::Line_T line) {
+    Hand_Over<Steps>(first, last, line, Steps::Leading_Spaces(first));
 }
 
 }  // namespace
@@ -131,6 +174,73 @@ void Start_Up() {
 
 namespace {
 
+// Signed, as the distances are: after a line the start may already lie past the search limit.
+constexpr std::ptrdiff_t Longest = Max_Line_Length;
+
+bool Wide_Steps_Run_Here() {
+#if Wide_Steps_Possible
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+#else
+    return false;
+#endif
+}
+
+Byte_Steps_T Steps_In_Use = Wide_Steps_Run_Here() ? Byte_Steps_T::Wide : Byte_Steps_T::Narrow;
+
+// The lines from start on that need no care, nearly all of them: each ends with a line feed before stop, is
+// at most Max_Line_Length long, and in a plain file has no form feed after its line feed. Hands them to the
+// engine and returns the start of the first line that is not such, with line its number. Its own function,
+// so that the few values of the loop stay in registers.
+template <bool regular, typename Steps>
+[[gnu::always_inline]] inline char* Take_Common_Lines(char* start, const char* stop, Marks::Line_T& line) {
+    Marks::Line_T number = line;
+    for (;;) {
+        // The search for the line feed starts afresh at every line: most lines end within the 64 bytes from
+        // their start, so the test of the bits is foreseen except for long lines, where a pass over fixed
+        // chunks would have to guess at every line whether its chunk holds another line feed.
+        // The indentation is measured at once, from the same bytes in the processor's registers.
+        std::uint64_t bits = Steps::Line_Feed_Bits(start);
+        std::size_t spaces = Steps::Leading_Spaces(start);
+        char* feed = start + Steps::Lowest_Bit(bits);
+        if (bits == 0) {
+            feed = Next_Line_Feed<Steps>(start + Chunk_Size);
+            if (feed - start > Longest) break;
+        }
+        if (feed >= stop || (regular && feed[1] == Form_Feed)) break;
+        Hand_Over<Steps>(start, feed, number, spaces);
+        ++number;
+        start = feed + 1;
+    }
+    line = number;
+    return start;
+}
+
+template <bool regular>
+[[gnu::noinline]] char* Take_Lines_Narrow(char* start, const char* stop, Marks::Line_T& line) {
+    return Take_Common_Lines<regular, Narrow_Steps>(start, stop, line);
+}
+
+#if Wide_Steps_Possible
+// Compiled for AVX2 with everything it calls built in, so that the wide steps inline.
+template <bool regular>
+[[gnu::noinline, gnu::target("avx2,bmi")]] char* Take_Lines_Wide(char* start, const char* stop,
+                                                                  Marks::Line_T& line) {
+    return Take_Common_Lines<regular, Wide_Steps>(start, stop, line);
+}
+#endif
+
+// The common lines from start on whose line feed comes before the last byte before limit.
+template <bool regular>
+char* Take_Lines(char* start, const char* limit, Marks::Line_T& line) {
+    if (limit - start < 2) return start;
+    const char* stop = limit - 1;
+#if Wide_Steps_Possible
+    if (Steps_In_Use == Byte_Steps_T::Wide) return Take_Lines_Wide<regular>(start, stop, line);
+#endif
+    return Take_Lines_Narrow<regular>(start, stop, line);
+}
+
 // The line loop, made once for plain files and once for the others, so the choice costs nothing per line.
 template <bool regular>
 void Read_Lines(int fd, std::int64_t size) {
@@ -140,8 +250,6 @@ void Read_Lines(int fd, std::int64_t size) {
     bool at_end = false;
     Marks::Line_T line = 1;
     std::int64_t total = 0;  // bytes read so far
-    // Signed, as the distances are: after a line the start may already lie past the search limit.
-    constexpr std::ptrdiff_t Longest = Max_Line_Length;
 
     for (;;) {
         // In a plain file a line is taken only once the two bytes after its line feed are in the buffer:
@@ -153,39 +261,27 @@ void Read_Lines(int fd, std::int64_t size) {
         if (regular && !at_end) limit = end - start > 2 ? end - 2 : start;
         *end = Line_Feed;
         for (;;) {
-            // The search for the line feed starts afresh at every line: most lines end within the 64 bytes
-            // from their start, so the test of the bits is foreseen except for long lines, where a pass
-            // over fixed chunks would have to guess at every line whether its chunk holds another line feed.
-            std::uint64_t bits = Line_Feed_Bits(start);
-            char* feed = start + std::countr_zero(bits);
-            // Rare cases, in one test: a line of 64 bytes or more (the only ones that can be over-long), a
-            // line feed at the last byte before the limit or later (the stop, and an empty line that may
-            // be the last), a form feed after the line feed. Every other line is followed by the next one
-            // right after its line feed.
-            if (bits == 0 || feed + 1 >= limit || feed[1] == Form_Feed) {
-                if (bits == 0) feed = Next_Line_Feed(start + Chunk_Size);
-                if (feed >= limit) break;
-                // In a plain file a form feed right after the line feed is a page break; in other files it
-                // is an ordinary character of the next line.
-                bool page_break = regular && feed[1] == Form_Feed;
-                char* after = feed + 1 + page_break;
-                // An empty last line is not read: nothing after its line feed (and page break) is the end.
-                if (feed == start && after == end) {
-                    if (at_end) return;
-                    goto refill;
-                }
-                while (feed - start > Longest) {
-                    Put_Too_Long();
-                    start += Max_Line_Length;
-                }
-                Hand_Over(start, feed, line);
-                line = page_break ? 1 : line + 1;
-                start = after;
-                continue;
+            start = Take_Lines<regular>(start, limit, line);
+            // The line at start needs care: its line feed is the last byte before the limit or later (the
+            // stop, and an empty line that may be the last), it is over-long, or a form feed follows it.
+            char* feed = Next_Line_Feed<Narrow_Steps>(start);
+            if (feed >= limit) break;
+            // In a plain file a form feed right after the line feed is a page break; in other files it is
+            // an ordinary character of the next line.
+            bool page_break = regular && feed[1] == Form_Feed;
+            char* after = feed + 1 + page_break;
+            // An empty last line is not read: nothing after its line feed (and page break) is the end.
+            if (feed == start && after == end) {
+                if (at_end) return;
+                goto refill;
             }
-            Hand_Over(start, feed, line);
-            ++line;
-            start = feed + 1;
+            while (feed - start > Longest) {
+                Put_Too_Long();
+                start += Max_Line_Length;
+            }
+            Hand_Over<Narrow_Steps>(start, feed, line);
+            line = page_break ? 1 : line + 1;
+            start = after;
         }
         // A line not yet ended: drop every 2000 characters that have more of the line after them.
         while (limit - start > Longest) {
@@ -193,7 +289,7 @@ void Read_Lines(int fd, std::int64_t size) {
             start += Max_Line_Length;
         }
         if (at_end) {
-            if (start < end) Hand_Over(start, end, line);
+            if (start < end) Hand_Over<Narrow_Steps>(start, end, line);
             return;
         }
 
@@ -223,6 +319,11 @@ void Read_Lines(int fd, std::int64_t size) {
 }
 
 }  // namespace
+
+Byte_Steps_T Set_Byte_Steps(Byte_Steps_T steps) {
+    Steps_In_Use = steps == Byte_Steps_T::Wide && Wide_Steps_Run_Here() ? Byte_Steps_T::Wide : Byte_Steps_T::Narrow;
+    return Steps_In_Use;
+}
 
 void Process_Lines(int fd, bool regular, std::int64_t size) {
     if (regular) {

@@ -35,6 +35,11 @@ void Process_File(std::string_view name);
 // when above 0, is the size of a plain file when it was opened: a short read that reaches it ends the file.
 void Process_Lines(int fd, bool regular, std::int64_t size = -1);
 
+// The line loop looks at 16 bytes at a time, or at 32 on a processor with AVX2, which it takes when it can.
+// Tests ask for either; Wide gives Narrow where the processor lacks it. Returns the steps now in use.
+enum class Byte_Steps_T { Narrow, Wide };
+Byte_Steps_T Set_Byte_Steps(Byte_Steps_T steps);
+
 // The whole program: start-up, every argument in order, and the exit status.
 int Run(int argc, char** argv);
 

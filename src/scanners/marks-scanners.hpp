@@ -140,20 +140,33 @@ std::string Lower_Case(std::string_view text);
 
 void Parse_Mark(std::string_view text, std::string_view terminator);  // the mark-text parser, below
 
+// The first bytes that alone tell a line markable under the rule below: the bytes above the space, which
+// are not blank, other than the first byte of comment_start. A scanner with a fixed comment start looks its
+// lines up in such a table before it applies the rule.
+constexpr std::array<bool, 256> Markable_First_Bytes(std::string_view comment_start) {
+    std::array<bool, 256> markable{};
+    for (std::size_t c = static_cast<unsigned char>(' ') + 1; c < markable.size(); ++c) {
+        markable[c] = comment_start.empty() || c != static_cast<unsigned char>(comment_start[0]);
+    }
+    return markable;
+}
+
 // The line rule of every comment format that opens with a fixed text: a blank line is not markable; a line
 // whose first non-blank text does not start with comment_start is markable; any other line is a comment
 // line, not markable, and when it also starts with mark_start the rest of it after the tag goes to
 // Parse_Mark with comment_end as the terminator. Inline: it runs for every line of a file.
 inline bool Examine_Comment_Line(std::string_view line, std::string_view comment_start,
                                  std::string_view mark_start, std::string_view comment_end) {
+    if (line.empty()) return false;
     // Most lines start with a byte above the space, which is not blank, and most of those are told markable
     // by that byte alone.
+    auto head = static_cast<unsigned char>(line[0]);
     std::size_t first = 0;
-    if (line.empty() || static_cast<unsigned char>(line[0]) <= ' ') {
+    if (head <= ' ') {
         std::optional<std::size_t> found = First_Non_Blank(line);
         if (!found) return false;
         first = *found;
-    } else if (!comment_start.empty() && line[0] != comment_start[0]) {
+    } else if (!comment_start.empty() && head != static_cast<unsigned char>(comment_start[0])) {
         return true;
     }
     std::string_view rest(line.data() + first, line.size() - first);
