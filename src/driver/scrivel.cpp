@@ -189,7 +189,7 @@ bool Wide_Steps_Run_Here() {
 Byte_Steps_T Steps_In_Use = Wide_Steps_Run_Here() ? Byte_Steps_T::Wide : Byte_Steps_T::Narrow;
 
 // The lines from start on that need no care, nearly all of them: each ends with a line feed before stop, is
-// at most Max_Line_Length long, and in a plain file has no form feed after its line feed. Hands them to the
+// shorter than 128 bytes, and in a plain file has no form feed after its line feed. Hands them to the
 // engine and returns the start of the first line that is not such, with line its number. Its own function,
 // so that the few values of the loop stay in registers.
 template <bool regular, typename Steps>
@@ -204,8 +204,11 @@ template <bool regular, typename Steps>
         std::size_t spaces = Steps::Leading_Spaces(start);
         char* feed = start + Steps::Lowest_Bit(bits);
         if (bits == 0) {
-            feed = Next_Line_Feed<Steps>(start + Chunk_Size);
-            if (feed - start > Longest) break;
+            // A line of 64 to 127 bytes, far from over-long, is still common; a longer one is left to the
+            // caller.
+            bits = Steps::Line_Feed_Bits(start + Chunk_Size);
+            if (bits == 0) break;
+            feed = start + Chunk_Size + Steps::Lowest_Bit(bits);
         }
         if (feed >= stop || (regular && feed[1] == Form_Feed)) break;
         Hand_Over<Steps>(start, feed, number, spaces);
