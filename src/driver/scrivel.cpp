@@ -188,12 +188,12 @@ bool Wide_Steps_Run_Here() {
 
 Byte_Steps_T Steps_In_Use = Wide_Steps_Run_Here() ? Byte_Steps_T::Wide : Byte_Steps_T::Narrow;
 
-// The lines from start on that need no care, nearly all of them: each ends with a line feed before stop, is
-// shorter than 128 bytes, and in a plain file has no form feed after its line feed. Hands them to the
-// engine and returns the start of the first line that is not such, with line its number. Its own function,
-// so that the few values of the loop stay in registers.
-template <bool regular, typename Steps>
-[[gnu::always_inline]] inline char* Take_Common_Lines(char* start, const char* stop, Marks::Line_T& line) {
+// The lines from start on that need no care, nearly all of them: each is shorter than 128 bytes and its line
+// feed is followed by a byte other than a form feed. Hands them to the engine and returns the start of the
+// first line that is not such, with line its number. Its own function, so that the few values of the loop
+// stay in registers. The caller makes sure that it stops where the lines that may be taken end.
+template <typename Steps>
+[[gnu::always_inline]] inline char* Take_Common_Lines(char* start, Marks::Line_T& line) {
     Marks::Line_T number = line;
     for (;;) {
         // The search for the line feed starts afresh at every line: most lines end within the 64 bytes from
@@ -210,7 +210,7 @@ template <bool regular, typename Steps>
             if (bits == 0) break;
             feed = start + Chunk_Size + Steps::Lowest_Bit(bits);
         }
-        if (feed >= stop || (regular && feed[1] == Form_Feed)) break;
+        if (feed[1] == Form_Feed) break;
         Hand_Over<Steps>(start, feed, number, spaces);
         ++number;
         start = feed + 1;
@@ -219,29 +219,41 @@ template <bool regular, typename Steps>
     return start;
 }
 
-template <bool regular>
-[[gnu::noinline]] char* Take_Lines_Narrow(char* start, const char* stop, Marks::Line_T& line) {
-    return Take_Common_Lines<regular, Narrow_Steps>(start, stop, line);
+[[gnu::noinline]] char* Take_Lines_Narrow(char* start, Marks::Line_T& line) {
+    return Take_Common_Lines<Narrow_Steps>(start, line);
 }
 
 #if Wide_Steps_Possible
 // Compiled for AVX2 with everything it calls built in, so that the wide steps inline.
-template <bool regular>
-[[gnu::noinline, gnu::target("avx2,bmi")]] char* Take_Lines_Wide(char* start, const char* stop,
-                                                                  Marks::Line_T& line) {
-    return Take_Common_Lines<regular, Wide_Steps>(start, stop, line);
+[[gnu::noinline, gnu::target("avx2,bmi")]] char* Take_Lines_Wide(char* start, Marks::Line_T& line) {
+    return Take_Common_Lines<Wide_Steps>(start, line);
 }
 #endif
 
-// The common lines from start on whose line feed comes before the last byte before limit.
-template <bool regular>
-char* Take_Lines(char* start, const char* limit, Marks::Line_T& line) {
+// The common lines from start on whose line feed comes before the last byte before limit; end is the end of
+// the data, where a line feed has been put. The one test of the loop after a line feed, for a form feed,
+// also stops it at the end of those lines: while it runs, the bytes from the last one before limit up to
+// end are form feeds, and so is the byte after the line feed at end. A line feed among them is not found,
+// and one just before them, or the one at end, is followed by a form feed.
+char* Take_Lines(char* start, char* limit, char* end, Marks::Line_T& line) {
     if (limit - start < 2) return start;
-    const char* stop = limit - 1;
+    char* stop = limit - 1;
+    char saved[3];
+    auto count = static_cast<std::size_t>(end - stop);  // 1, or 3 in a plain file that goes on
+    std::memcpy(saved, stop, count);
+    std::memset(stop, Form_Feed, count);
+    end[1] = Form_Feed;
 #if Wide_Steps_Possible
-    if (Steps_In_Use == Byte_Steps_T::Wide) return Take_Lines_Wide<regular>(start, stop, line);
+    if (Steps_In_Use == Byte_Steps_T::Wide) {
+        start = Take_Lines_Wide(start, line);
+    } else {
+        start = Take_Lines_Narrow(start, line);
+    }
+#else
+    start = Take_Lines_Narrow(start, line);
 #endif
-    return Take_Lines_Narrow<regular>(start, stop, line);
+    std::memcpy(stop, saved, count);
+    return start;
 }
 
 // The line loop, made once for plain files and once for the others, so the choice costs nothing per line.
@@ -264,7 +276,7 @@ void Read_Lines(int fd, std::int64_t size) {
         if (regular && !at_end) limit = end - start > 2 ? end - 2 : start;
         *end = Line_Feed;
         for (;;) {
-            start = Take_Lines<regular>(start, limit, line);
+            start = Take_Lines(start, limit, end, line);
             // The line at start needs care: its line feed is the last byte before the limit or later (the
             // stop, and an empty line that may be the last), it is over-long, or a form feed follows it.
             char* feed = Next_Line_Feed<Narrow_Steps>(start);

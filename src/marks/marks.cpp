@@ -26,6 +26,8 @@ struct Mark_T {
 struct Engine_T {
     Scanners::Scanner_Ref Chosen_Scanner = nullptr;
     Scanners::Scanner_Ref Current_Scanner = nullptr;
+    // The scanner that Scan_Line asks: Current_Scanner, or the ignoring one below when that is none.
+    Scanners::Scanner_Ref Line_Scanner = nullptr;
     std::string File_Name;
     // File_Name as a result line writes it, between its two commas, and padded with Field_Pad zero bytes
     // so that a short one is copied in one fixed-size move.
@@ -43,6 +45,19 @@ struct Engine_T {
     std::array<Mark_T, Max_Below_Marks> Below_Marks;
 };
 Engine_T Engine;
+
+// Stands in for the missing scanner of a file without format, so that the per-line path has no test for
+// it. It takes no line and puts the line number back to 0: in such a file no line reaches a scanner.
+class Ignoring_Scanner_T final : public Scanners::Scanner_T {
+public:
+    bool Examine_Line(std::string_view) const override {
+        Engine.Current_Line = 0;
+        return false;
+    }
+    Scanners::Option_Result Take_Option(std::string_view) override { return {}; }
+    bool Takes_Suffix(std::string_view) const override { return false; }
+};
+Ignoring_Scanner_T Ignoring_Scanner;
 
 constexpr std::string_view Part_Words[] = {"any", "subprogram", "loop", "call"};
 constexpr std::string_view Position_Words[] = {"any", "here", "above", "below"};
@@ -195,7 +210,10 @@ void Settle_Below_Marks(Line_T line, Settle_T which) {
 
 }  // namespace
 
-void Start_Up() { Engine = Engine_T{}; }
+void Start_Up() {
+    Engine = Engine_T{};
+    Engine.Line_Scanner = &Ignoring_Scanner;
+}
 
 void Choose_Format(std::string_view option) {
     Engine.Chosen_Scanner = option == "-auto" ? nullptr : Scanners::Scanner_For_Option(option);
@@ -213,12 +231,12 @@ void Start_File(std::string name) {
                                  ? Engine.Chosen_Scanner
                                  : Scanners::Scanner_For_Suffix(File_Suffix(Engine.File_Name));
     if (Engine.Current_Scanner == nullptr) Put_Diagnostic("No format chosen.");
+    Engine.Line_Scanner = Engine.Current_Scanner != nullptr ? Engine.Current_Scanner : &Ignoring_Scanner;
 }
 
 void Scan_Line(std::string_view text, Line_T line) {
-    if (Engine.Current_Scanner == nullptr) return;
     Engine.Current_Line = line;
-    if (Engine.Current_Scanner->Examine_Line(text)) {
+    if (Engine.Line_Scanner->Examine_Line(text)) {
         if (Engine.Below_Count > 0) Settle_Below_Marks(line, Settle_T::Lower_Only);
         Engine.Last_Markable_Line = line;
     }
