@@ -329,3 +329,53 @@ TEST(Parser, GeneratedTextsFollowThePlainRule) {
     }
 }
 
+// Names of every size up to 40, plain or with a byte that needs quotes at the start, inside or at the end,
+// written at once and after waiting: the short ones are copied in fixed-size steps.
+TEST(Placement, NamesOfEverySizeAreWrittenWhole) {
+    for (std::size_t size = 1; size <= 40; ++size) {
+        for (char special : {'\0', ',', '"'}) {
+            for (std::size_t at : {std::size_t(0), size / 2, size - 1}) {
+                std::string name;
+                for (std::size_t i = 0; i < size; ++i) name += static_cast<char>('a' + i % 26);
+                if (special != '\0') name[at] = special;
+                std::string field = name;
+                if (special != '\0' && name[0] != '"') {
+                    field = "\"";
+                    for (char c : name) field += c == '"' ? std::string("\"\"") : std::string(1, c);
+                    field += "\"";
+                }
+                Harness::In_Process run;
+                Test_Scanner_T scanner("*/");
+                Start_Up();
+                Register(&scanner);
+                Marks::Start_Up();
+                Marks::Start_File("f.t");
+                Marks::Scan_Line("@", 7);
+                Marks::Add_Mark(name, {Part_T::Any, Position_T::Here, Relation_T::Any});
+                Marks::Add_Mark(name, {Part_T::Call, Position_T::Below, Relation_T::Span});
+                Marks::Scan_Line("code", 8);
+                Marks::End_File();
+                EXPECT_EQ(run.Captured().Out, field + ",f.t,7,any,here\n" + field + ",f.t,8,call,span\n")
+                    << "size " << size << ", byte " << int(special) << " at " << at;
+            }
+        }
+    }
+}
+
+// Line numbers of every count of digits, each at both ends of its range, and past 2^31.
+TEST(Placement, LineNumbersOfEveryLength) {
+    std::vector<Marks::Line_T> numbers = {1, 2147483647, 2147483648, 9223372036854775807};
+    for (Marks::Line_T power = 10;; power *= 10) {
+        numbers.insert(numbers.end(), {power - 1, power, power + 1});
+        if (power == 1000000000000000000) break;  // the last power of ten below 2^63
+    }
+    for (Marks::Line_T number : numbers) {
+        // Two marks on one line share its digits; the next line has its own.
+        std::string expected = "m,f.t," + std::to_string(number) + ",any,any\n";
+        expected += expected;
+        if (number < 9223372036854775807) expected += "n,f.t," + std::to_string(number + 1) + ",any,any\n";
+        std::vector<Line> lines = {{"@ m m */", number}};
+        if (number < 9223372036854775807) lines.push_back({"@ n */", number + 1});
+        EXPECT_EQ(Scan({{"f.t", lines}}), expected) << number;
+    }
+}
