@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Marks::Scanners;
@@ -207,11 +210,172 @@ TEST(Parser, Table) {
         // A terminator that is a keyword is a keyword until the first name.
         {"below a below b", "below", {"O:a,f.t,2,any,below"}},
         {"line a line b", "line", {"O:a,f.t,1,any,any"}},
+        // Words of a keyword's size and second byte, or a keyword's first bytes, are names.
+        {"loon m", "*/", {"O:loon,f.t,1,any,any", "O:m,f.t,1,any,any"}},
+        {"lint m", "*/", {"O:lint,f.t,1,any,any", "O:m,f.t,1,any,any"}},
+        {"hera m", "*/", {"O:hera,f.t,1,any,any", "O:m,f.t,1,any,any"}},
+        {"spanninG m", "*/", {"O:spanninG,f.t,1,any,any", "O:m,f.t,1,any,any"}},
+        {"containinf m", "*/", {"O:containinf,f.t,1,any,any", "O:m,f.t,1,any,any"}},
+        {"sUbprogram m", "*/", {"O:sUbprogram,f.t,1,any,any", "O:m,f.t,1,any,any"}},
+        {"aboveb m", "*/", {"O:aboveb,f.t,1,any,any", "O:m,f.t,1,any,any"}},
+        {"belo m", "*/", {"O:belo,f.t,1,any,any", "O:m,f.t,1,any,any"}},
+        {"subp_ogram m", "*/", {"O:subp_ogram,f.t,1,any,any", "O:m,f.t,1,any,any"}},
+        {"subprogramm m", "*/", {"O:subprogramm,f.t,1,any,any", "O:m,f.t,1,any,any"}},
+        {"this\x01 m", "*/", {"O:this\x01,f.t,1,any,any", "O:m,f.t,1,any,any"}},
     };
     for (const auto& c : cases) {
         // The mark is on line 1, a comment line; line 2 is markable and settles "below" marks.
         std::string text = std::string("@") + c.Text;
         EXPECT_EQ(Scan({{"f.t", {{text}, {"code"}}}}, c.Terminator), Harness::Expected_Both(c.Expected))
             << '"' << c.Text << "\" with terminator \"" << c.Terminator << '"';
+    }
+}
+
+namespace {
+
+// The mark-text rule stated plainly, for the test below: the transcript of a mark text on line 1, a comment
+// line with no markable line before it, followed by the markable line 2.
+Harness::Transcript Plain_Parse(std::string_view text, std::string_view terminator) {
+    static const struct {
+        std::string_view Word;
+        int Group;  // 0 part, 1 position, 2 relation, 3 the filler
+        std::string_view Value;
+    } keywords[] = {
+        {"subprogram", 0, "subprogram"}, {"loop", 0, "loop"},   {"call", 0, "call"},
+        {"here", 1, "here"},             {"above", 1, "above"}, {"below", 1, "below"},
+        {"this", 2, "this"},             {"containing", 2, "contain"}, {"spanning", 2, "span"},
+        {"line", 3, ""},
+    };
+    static constexpr std::string_view group_names[] = {"part", "position", "relation"};
+    std::vector<std::string> words(1);
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!words.back().empty()) words.emplace_back();
+        } else {
+            words.back() += c;
+        }
+    }
+    if (words.back().empty()) words.pop_back();
+
+    Harness::Transcript out;
+    std::string_view keys[3] = {"any", "any", "any"};
+    std::size_t i = 0;
+    for (; i < words.size(); ++i) {
+        const auto* found = std::find_if(std::begin(keywords), std::end(keywords),
+                                         [&](const auto& k) { return k.Word == words[i]; });
+        if (found == std::end(keywords)) break;
+        if (found->Group == 3) continue;
+        if (keys[found->Group] != "any") {
+            out.push_back("E:f.t:1:\"" + words[i] + "\" overrides earlier " +
+                          std::string(group_names[found->Group]) + " keyword.");
+        }
+        keys[found->Group] = found->Value;
+    }
+    std::string_view where = keys[2] == "contain" || keys[2] == "span" ? keys[2] : keys[1];
+    Harness::Transcript below;
+    for (; i < words.size() && words[i] != terminator; ++i) {
+        std::string name = words[i];
+        if (name.find_first_of(",\"") != std::string::npos && name[0] != '"') {
+            std::string quoted = "\"";
+            for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            name = quoted + "\"";
+        }
+        std::string tail = "," + std::string(keys[0]) + "," + std::string(where);
+        if (keys[1] == "below") {
+            below.push_back("O:" + name + ",f.t,2" + tail);
+        } else {
+            if (keys[1] == "above") out.push_back("E:f.t:1:No markable line above this line.");
+            out.push_back("O:" + name + ",f.t,1" + tail);
+        }
+    }
+    out.insert(out.end(), below.begin(), below.end());
+    return out;
+}
+
+}  // namespace
+
+// The parser against the plain rule on generated mark texts of up to 70 bytes, across the size up to which
+// a text is split in fixed-size steps: runs of blanks, keywords and near misses, the terminator, and names
+// of every size from 1 to 20 with bytes that need quotes or look like blanks.
+TEST(Parser, GeneratedTextsFollowThePlainRule) {
+    static constexpr std::string_view pieces[] = {
+        "subprogram", "loop", "call", "here", "above", "below", "this", "containing", "spanning", "line",
+        "loops",      "lint", "Here", "*/",   "*/x",   "\"q",   "a,b",  "x\"y",     "\f",        "\v",
+        "\x80\xff",   "/*",
+    };
+    static constexpr std::string_view blanks[] = {" ", "\t", "\r", "\n", "  ", " \t ", "\r\n"};
+    std::uint64_t state = 2024;
+    auto next = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<std::uint32_t>(state >> 33);
+    };
+    for (int round = 0; round < 4000; ++round) {
+        std::size_t size = next() % 71;
+        std::string text = next() % 2 ? std::string(blanks[next() % std::size(blanks)]) : "";
+        while (text.size() < size) {
+            if (next() % 2) {
+                text += pieces[next() % std::size(pieces)];
+            } else {
+                std::size_t length = 1 + next() % 20;
+                for (std::size_t j = 0; j < length; ++j) text += "abcxyz09_,\"."[next() % 12];
+            }
+            text += blanks[next() % std::size(blanks)];
+        }
+        text.resize(size);  // the cut may end the text inside a word
+        const char* terminator = next() % 8 == 0 ? "" : "*/";
+        ASSERT_EQ(Scan({{"f.t", {{"@" + text}, {"code"}}}}, terminator),
+                  Harness::Expected_Both(Plain_Parse(text, terminator)))
+            << "round " << round << ": \"" << text << "\" with terminator \"" << terminator << '"';
+    }
+}
+
+// Names of every size up to 40, plain or with a byte that needs quotes at the start, inside or at the end,
+// written at once and after waiting: the short ones are copied in fixed-size steps.
+TEST(Placement, NamesOfEverySizeAreWrittenWhole) {
+    for (std::size_t size = 1; size <= 40; ++size) {
+        for (char special : {'\0', ',', '"'}) {
+            for (std::size_t at : {std::size_t(0), size / 2, size - 1}) {
+                std::string name;
+                for (std::size_t i = 0; i < size; ++i) name += static_cast<char>('a' + i % 26);
+                if (special != '\0') name[at] = special;
+                std::string field = name;
+                if (special != '\0' && name[0] != '"') {
+                    field = "\"";
+                    for (char c : name) field += c == '"' ? std::string("\"\"") : std::string(1, c);
+                    field += "\"";
+                }
+                Harness::In_Process run;
+                Test_Scanner_T scanner("*/");
+                Start_Up();
+                Register(&scanner);
+                Marks::Start_Up();
+                Marks::Start_File("f.t");
+                Marks::Scan_Line("@", 7);
+                Marks::Add_Mark(name, {Part_T::Any, Position_T::Here, Relation_T::Any});
+                Marks::Add_Mark(name, {Part_T::Call, Position_T::Below, Relation_T::Span});
+                Marks::Scan_Line("code", 8);
+                Marks::End_File();
+                EXPECT_EQ(run.Captured().Out, field + ",f.t,7,any,here\n" + field + ",f.t,8,call,span\n")
+                    << "size " << size << ", byte " << int(special) << " at " << at;
+            }
+        }
+    }
+}
+
+// Line numbers of every count of digits, each at both ends of its range, and past 2^31.
+TEST(Placement, LineNumbersOfEveryLength) {
+    std::vector<Marks::Line_T> numbers = {1, 2147483647, 2147483648, 9223372036854775807};
+    for (Marks::Line_T power = 10;; power *= 10) {
+        numbers.insert(numbers.end(), {power - 1, power, power + 1});
+        if (power == 1000000000000000000) break;  // the last power of ten below 2^63
+    }
+    for (Marks::Line_T number : numbers) {
+        // Two marks on one line share its digits; the next line has its own.
+        std::string expected = "m,f.t," + std::to_string(number) + ",any,any\n";
+        expected += expected;
+        if (number < 9223372036854775807) expected += "n,f.t," + std::to_string(number + 1) + ",any,any\n";
+        std::vector<Line> lines = {{"@ m m */", number}};
+        if (number < 9223372036854775807) lines.push_back({"@ n */", number + 1});
+        EXPECT_EQ(Scan({{"f.t", lines}}), expected) << number;
     }
 }

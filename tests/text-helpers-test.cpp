@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -92,4 +95,91 @@ TEST(TextHelpers, FileSuffix) {
         {"main.", ""},      {".profile", "profile"}, {"x.C", "C"},      {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Marks::File_Suffix(c.Name), c.Suffix) << c.Name;
+}
+
+namespace {
+
+// A fixed-seed generator of test texts (no library distribution, so the texts are the same everywhere).
+struct Text_Maker {
+    std::uint64_t State;
+    std::uint32_t Next() {
+        State = State * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<std::uint32_t>(State >> 33);
+    }
+    // Runs of blanks and of word bytes with lengths from 1 to 20, the bytes chosen among the blanks and
+    // the bytes most likely to be mistaken for them or to end a word early.
+    std::string Make(std::size_t size) {
+        static constexpr char Blanks[] = {' ', '\t', '\n', '\r'};
+        static constexpr char Others[] = {'a', 'Z', '\f', '\v', '\0', '\x01', '\x1f', '!', '\x7f', '\x80', '\xa0', '\xff', ',', '"', '*', '/'};
+        std::string text;
+        bool blank = Next() % 2 == 0;
+        while (text.size() < size) {
+            std::size_t run = 1 + Next() % (Next() % 4 == 0 ? 20 : 4);
+            for (std::size_t i = 0; i < run && text.size() < size; ++i) {
+                text += blank ? Blanks[Next() % std::size(Blanks)] : Others[Next() % std::size(Others)];
+            }
+            blank = !blank;
+        }
+        return text;
+    }
+};
+
+}  // namespace
+
+// The short-text splitter against the byte-wise one, on texts of every size it takes. Each text sits in
+// a heap block of exactly its size, so that a sanitizer build catches a read outside it.
+TEST(TextHelpers, WordBitsFindTheWordsNextWordFinds) {
+    Text_Maker maker{12345};
+    for (std::size_t size = 0; size <= Short_Text_Size; ++size) {
+        for (int round = 0; round < 300; ++round) {
+            std::string made = maker.Make(size);
+            auto block = std::make_unique<char[]>(size);
+            std::copy(made.begin(), made.end(), block.get());
+            std::string_view text(block.get(), size);
+
+            std::uint64_t bits = Word_Bits(text);
+            std::size_t from = 0;
+            for (;;) {
+                std::optional<Word_T> expected = Next_Word(text, from);
+                std::optional<Word_T> word = Take_Word(bits);
+                ASSERT_EQ(word.has_value(), expected.has_value()) << "size " << size << " round " << round;
+                if (!word) break;
+                ASSERT_EQ(word->First, expected->First) << "size " << size << " round " << round;
+                ASSERT_EQ(word->Last, expected->Last) << "size " << size << " round " << round;
+                from = expected->Last + 1;
+            }
+        }
+    }
+}
+
+TEST(TextHelpers, WordBitsAtTheEdges) {
+    using namespace std::literals;
+    const std::string full(64, 'a');
+    const std::string last_blank = std::string(63, 'a') + ' ';
+    const std::string first_blank = ' ' + std::string(63, 'a');
+    const struct {
+        std::string_view Text;
+        std::uint64_t Bits;
+    } cases[] = {
+        {"", 0},
+        {"a", 1},
+        {" a\t", 2},
+        {"\f\v\0\x85"sv, 0xf},  // only the four blanks are blank
+        {"abc", 7},
+        {"       a        ", 1u << 7},        // 16 bytes, one load
+        {"a              b ", 1 | 1u << 15},  // 17: the second load overlaps the first
+        {full, ~std::uint64_t(0)},
+        {last_blank, ~std::uint64_t(0) >> 1},
+        {first_blank, ~std::uint64_t(0) << 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Word_Bits(c.Text), c.Bits) << '"' << c.Text << '"';
+
+    // A word that reaches the last of 64 bytes.
+    std::uint64_t bits = ~std::uint64_t(0) << 60;
+    auto word = Take_Word(bits);
+    ASSERT_TRUE(word);
+    EXPECT_EQ(word->First, 60u);
+    EXPECT_EQ(word->Last, 63u);
+    EXPECT_EQ(bits, 0u);
+    EXPECT_FALSE(Take_Word(bits));
 }

@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Marks {
 namespace {
@@ -16,11 +21,66 @@ using Scanners::Part_T;
 using Scanners::Position_T;
 using Scanners::Relation_T;
 
-// One waiting "below" mark: the line it was written on, its own copy of the name, its keywords.
+// Copies size bytes, at most 16, and tells whether one of them is a comma or a double quote. Two fixed-size
+// moves overlap unless size is a power of two, single bytes below 4; no byte beyond the size bytes is read
+// or written. For texts this short the library's copy costs more in its call and its choice of method, and
+// a check a byte at a time more in the branch that ends it, than the work itself. Inline, so that a caller
+// that ignores the answer does not compute it.
+[[gnu::always_inline]] inline bool Copy_Short(char* to, const char* from, std::size_t size) {
+    std::uint64_t first = 0, last = 0;  // the bytes moved, zeros above them, which are neither
+    if (size >= 8) {
+        std::memcpy(&first, from, 8);
+        std::memcpy(&last, from + size - 8, 8);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + size - 8, &last, 8);
+    } else if (size >= 4) {
+        std::uint32_t first4, last4;
+        std::memcpy(&first4, from, 4);
+        std::memcpy(&last4, from + size - 4, 4);
+        std::memcpy(to, &first4, 4);
+        std::memcpy(to + size - 4, &last4, 4);
+        first = first4;
+        last = last4;
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+        first = static_cast<unsigned char>(from[0]) | std::uint64_t(static_cast<unsigned char>(from[size / 2])) << 8;
+        last = static_cast<unsigned char>(from[size - 1]);
+    }
+#if defined(__SSE2__)
+    __m128i both = _mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first));
+    __m128i special = _mm_or_si128(_mm_cmpeq_epi8(both, _mm_set1_epi8(',')), _mm_cmpeq_epi8(both, _mm_set1_epi8('"')));
+    return _mm_movemask_epi8(special) != 0;
+#else
+    // The subtraction flags a byte that was zero, and may flag more only above one that was.
+    auto has_byte = [](std::uint64_t word, unsigned char c) {
+        constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
+        std::uint64_t x = word ^ (Ones * c);
+        return ((x - Ones) & ~x & Highs) != 0;
+    };
+    return has_byte(first, ',') | has_byte(first, '"') | has_byte(last, ',') | has_byte(last, '"');
+#endif
+}
+
+// One waiting "below" mark: the line it was written on, its own copy of the name, its keywords. A name of up
+// to Short_Name bytes is kept in Short, a longer one in Long.
+constexpr std::size_t Short_Name = 16;
 struct Mark_T {
     Line_T Line = 0;
-    std::string Name;
     Mark_Keys_T Keys;
+    std::size_t Name_Size = 0;
+    char Short[Short_Name] = {};
+    std::string Long;
+    void Set_Name(std::string_view name) {
+        Name_Size = name.size();
+        if (name.size() <= Short_Name) {
+            Copy_Short(Short, name.data(), name.size());
+        } else {
+            Long.assign(name);
+        }
+    }
+    std::string_view Name() const { return Name_Size <= Short_Name ? std::string_view(Short, Name_Size) : Long; }
 };
 
 struct Engine_T {
@@ -105,23 +165,40 @@ struct Digits_T {
     std::string_view View() const { return {Text, Size}; }
 };
 
-// Writes a field of a result line at out and returns its end: a text that holds a comma or a double quote
-// goes between double quotes with its quotes doubled, unless it already begins with a double quote and so
-// counts as quoted. Needs room for twice the text and two quotes.
-char* Put_Field(char* out, std::string_view text) {
-    // Copied while it is checked: most fields need no quotes.
-    static constexpr std::array<bool, 256> Quoted = [] {
-        std::array<bool, 256> quoted{};
-        quoted['"'] = quoted[','] = true;
-        return quoted;
+// Writes the decimal digits of line at to, which has room for 24 bytes, and returns their count. A number
+// under 10^8, the usual case, is made as eight digits with leading zeros from a table of digit pairs, and
+// the zeros are shifted out: no loop and no branch on its length.
+std::size_t Put_Digits(char* to, Line_T line) {
+    static constexpr std::array<char, 200> Pairs = [] {
+        std::array<char, 200> pairs{};
+        for (int i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+        return pairs;
     }();
-    bool quote = false;
-    char* end = out;
-    for (char c : text) {
-        quote |= Quoted[static_cast<unsigned char>(c)];
-        *end++ = c;
+    if (std::endian::native != std::endian::little || line <= 0 || line >= 100000000) {
+        return static_cast<std::size_t>(std::to_chars(to, to + 24, line).ptr - to);
     }
-    if (!quote || text.starts_with('"')) return end;
+    auto pair = [](std::uint32_t n) {
+        std::uint16_t two;
+        std::memcpy(&two, &Pairs[2 * n], 2);
+        return std::uint64_t(two);
+    };
+    auto value = static_cast<std::uint32_t>(line);
+    std::uint32_t high = value / 10000, low = value % 10000;
+    std::uint64_t digits =
+        pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
+    // Every byte is a digit, so subtracting '0' from each borrows nowhere; the lowest byte left non-zero is
+    // the first significant digit, and there is one because line is positive.
+    auto zeros = static_cast<unsigned>(std::countr_zero(digits - 0x3030303030303030)) / 8;
+    digits >>= 8 * zeros;
+    std::memcpy(to, &digits, 8);
+    return 8 - zeros;
+}
+
+// Writes text at out between double quotes with its quotes doubled, and returns the end. Out of line: rare.
+[[gnu::noinline]] char* Put_Quoted(char* out, std::string_view text) {
     *out++ = '"';
     for (char c : text) {
         if (c == '"') *out++ = '"';
@@ -129,6 +206,29 @@ char* Put_Field(char* out, std::string_view text) {
     }
     *out++ = '"';
     return out;
+}
+
+// Writes a field of a result line at out and returns its end: a text that holds a comma or a double quote
+// goes between double quotes with its quotes doubled, unless it already begins with a double quote and so
+// counts as quoted. Needs room for twice the text and two quotes.
+[[gnu::always_inline]] inline char* Put_Field(char* out, std::string_view text) {
+    // Copied while it is checked: most fields need no quotes.
+    static constexpr std::array<bool, 256> Quoted = [] {
+        std::array<bool, 256> quoted{};
+        quoted['"'] = quoted[','] = true;
+        return quoted;
+    }();
+    bool quote = false;
+    if (text.size() <= 16) {
+        quote = Copy_Short(out, text.data(), text.size());
+    } else {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            quote |= Quoted[static_cast<unsigned char>(text[i])];
+            out[i] = text[i];
+        }
+    }
+    if (!quote || text.starts_with('"')) return out + text.size();
+    return Put_Quoted(out, text);
 }
 
 // Makes File_Field for the file name, reusing its memory from file to file.
@@ -142,8 +242,9 @@ void Set_File_Field(std::string_view name) {
     std::fill(end, field.data() + field.size(), '\0');
 }
 
-// Writes the result line at out, with room for its fixed-size moves, and returns its end.
-char* Write_Result(char* out, std::string_view name, Mark_Keys_T keys, Line_T line) {
+// Writes the result line at out, with room for its fixed-size moves, and returns its end. Inline: it is the
+// body of every result.
+[[gnu::always_inline]] inline char* Write_Result(char* out, std::string_view name, Mark_Keys_T keys, Line_T line) {
     out = Put_Field(out, name);
     if (Engine.File_Field_Size <= Field_Pad) {
         std::memcpy(out, Engine.File_Field.data(), Field_Pad);
@@ -153,9 +254,7 @@ char* Write_Result(char* out, std::string_view name, Mark_Keys_T keys, Line_T li
     out += Engine.File_Field_Size;
     if (line != Engine.Digits_Line) {
         Engine.Digits_Line = line;
-        Engine.Digits_Size =
-            static_cast<std::size_t>(std::to_chars(Engine.Digits, Engine.Digits + sizeof Engine.Digits, line).ptr -
-                                     Engine.Digits);
+        Engine.Digits_Size = Put_Digits(Engine.Digits, line);
     }
     std::memcpy(out, Engine.Digits, sizeof Engine.Digits);
     out += Engine.Digits_Size;
@@ -165,7 +264,7 @@ char* Write_Result(char* out, std::string_view name, Mark_Keys_T keys, Line_T li
 }
 
 // A result line too long for the result buffer's room: assembled apart and handed over whole.
-void Put_Long_Result(std::string_view name, Mark_Keys_T keys, Line_T line, std::size_t most) {
+[[gnu::noinline]] void Put_Long_Result(std::string_view name, Mark_Keys_T keys, Line_T line, std::size_t most) {
     std::string text(most, '\0');
     char* end = Write_Result(text.data(), name, keys, line);
     Output::Put(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
@@ -176,16 +275,20 @@ std::size_t Marks_In_Use() {
                                                 : static_cast<std::size_t>(Max_Below_Marks);
 }
 
+[[gnu::noinline]] void Put_Too_Many() {
+    Put_Diagnostic("Too many \"below\" marks (over " + std::to_string(Max_Below_Marks) +
+                   ") before the next markable line.");
+}
+
 void Add_Below_Mark(std::string_view name, Mark_Keys_T keys) {
     ++Engine.Below_Count;
     if (Engine.Below_Count <= Max_Below_Marks) {
         Mark_T& entry = Engine.Below_Marks[static_cast<std::size_t>(Engine.Below_Count - 1)];
         entry.Line = Engine.Current_Line;
-        entry.Name.assign(name);
+        entry.Set_Name(name);
         entry.Keys = keys;
     } else if (Engine.Below_Count == Max_Below_Marks + 1) {
-        Put_Diagnostic("Too many \"below\" marks (over " + std::to_string(Max_Below_Marks) +
-                       ") before the next markable line.");
+        Put_Too_Many();
     }
 }
 
@@ -198,13 +301,12 @@ void Settle_Below_Marks(Line_T line, Settle_T which) {
     for (std::size_t j = 0; j < in_use; ++j) {
         Mark_T& entry = Engine.Below_Marks[j];
         if (which == Settle_T::All || entry.Line < line) {
-            Put_Result(entry.Name, entry.Keys, line);
+            Put_Result(entry.Name(), entry.Keys, line);
         } else {
             if (remain != j) std::swap(Engine.Below_Marks[remain], entry);
             ++remain;
         }
     }
-    for (std::size_t j = remain; j < in_use; ++j) Engine.Below_Marks[j].Name.clear();
     Engine.Below_Count = static_cast<std::int64_t>(remain);
 }
 

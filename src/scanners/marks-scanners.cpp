@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Marks::Scanners {
 namespace {
@@ -22,108 +27,139 @@ std::size_t Registered() {
                                                  : static_cast<std::size_t>(Max_Scanners);
 }
 
-template <typename Value_T>
-struct Keyword_Row {
+// The keywords and the filler "line"; each sets the field of its group in Keys and leaves the others Any.
+enum class Group_T : std::uint8_t { Part, Position, Relation, Filler };
+struct Keyword_T {
     std::string_view Word;
-    Value_T Value;
+    Group_T Group;
+    Mark_Keys_T Keys;
 };
+constexpr Keyword_T Keywords[] = {
+    {"subprogram", Group_T::Part, {Part_T::Subprogram, Position_T::Any, Relation_T::Any}},
+    {"loop", Group_T::Part, {Part_T::Luup, Position_T::Any, Relation_T::Any}},
+    {"call", Group_T::Part, {Part_T::Call, Position_T::Any, Relation_T::Any}},
+    {"here", Group_T::Position, {Part_T::Any, Position_T::Here, Relation_T::Any}},
+    {"above", Group_T::Position, {Part_T::Any, Position_T::Above, Relation_T::Any}},
+    {"below", Group_T::Position, {Part_T::Any, Position_T::Below, Relation_T::Any}},
+    {"this", Group_T::Relation, {Part_T::Any, Position_T::Any, Relation_T::This}},
+    {"containing", Group_T::Relation, {Part_T::Any, Position_T::Any, Relation_T::Contain}},
+    {"spanning", Group_T::Relation, {Part_T::Any, Position_T::Any, Relation_T::Span}},
+    {"line", Group_T::Filler, {}},
+};
+constexpr std::string_view Group_Names[] = {"part", "position", "relation", ""};
 
-constexpr Keyword_Row<Part_T> Part_Words[] = {
-    {"subprogram", Part_T::Subprogram},
-    {"loop", Part_T::Luup},
-    {"call", Part_T::Call},
-};
-constexpr Keyword_Row<Position_T> Position_Words[] = {
-    {"here", Position_T::Here},
-    {"above", Position_T::Above},
-    {"below", Position_T::Below},
-};
-constexpr Keyword_Row<Relation_T> Relation_Words[] = {
-    {"this", Relation_T::This},
-    {"containing", Relation_T::Contain},
-    {"spanning", Relation_T::Span},
-};
-constexpr std::string_view Filler_Word = "line";
+// A word is looked up by its size and its second byte, which single out one keyword at most; the word is
+// then compared with it in three 4-byte steps, at its start, its middle and its end (they overlap for a
+// word under 12 bytes), so that no loop and no byte outside the word is needed. The checks below stop the
+// build should a new keyword break either.
+constexpr std::size_t Shortest_Keyword = [] {
+    std::size_t shortest = Keywords[0].Word.size();
+    for (const auto& row : Keywords) shortest = std::min(shortest, row.Word.size());
+    return shortest;
+}();
+constexpr std::size_t Longest_Keyword = [] {
+    std::size_t longest = 0;
+    for (const auto& row : Keywords) longest = std::max(longest, row.Word.size());
+    return longest;
+}();
+static_assert(Shortest_Keyword >= 4 && Longest_Keyword <= 12, "three 4-byte steps cover every keyword");
 
-template <typename Value_T>
-struct Keyword_Result {
-    bool Found;
-    Value_T Value;
-};
-
-// The keyword test of one group: the group's words, the name used in the override message.
-template <typename Value_T, std::size_t N>
-Keyword_Result<Value_T> Keyword(std::string_view word, Value_T value, const Keyword_Row<Value_T> (&words)[N],
-                                std::string_view group) {
-    bool was_set = value != Value_T::Any;
-    for (const auto& row : words) {
-        if (!Same_Text(row.Word, word)) continue;
-        if (was_set) {
-            std::string message;
-            message.append("\"").append(word).append("\" overrides earlier ").append(group).append(" keyword.");
-            Put_Diagnostic(message);
+constexpr std::size_t Keyword_Slot(std::size_t size, char second) {
+    return size * 256 + static_cast<unsigned char>(second);
+}
+constexpr bool Keyword_Slots_Differ() {
+    for (std::size_t i = 0; i < std::size(Keywords); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (Keyword_Slot(Keywords[i].Word.size(), Keywords[i].Word[1]) ==
+                Keyword_Slot(Keywords[j].Word.size(), Keywords[j].Word[1])) {
+                return false;
+            }
         }
-        return {true, row.Value};
     }
-    return {false, value};
+    return true;
 }
+static_assert(Keyword_Slots_Differ(), "two keywords of one size share their second byte");
 
-Keyword_Result<Part_T> Part_Keyword(std::string_view word, Part_T value) {
-    return Keyword(word, value, Part_Words, "part");
-}
-Keyword_Result<Position_T> Position_Keyword(std::string_view word, Position_T value) {
-    return Keyword(word, value, Position_Words, "position");
-}
-Keyword_Result<Relation_T> Relation_Keyword(std::string_view word, Relation_T value) {
-    return Keyword(word, value, Relation_Words, "relation");
-}
-
-// For every first letter, the groups that have a word beginning with it (Part_Group, ...), with the
-// shortest and longest of all the words, so that most names are told apart from keywords at a glance and a
-// keyword is looked up only in the groups where it may be.
-enum : std::uint8_t { Part_Group = 1, Position_Group = 2, Relation_Group = 4, Filler_Group = 8 };
-struct Keyword_Shape_T {
-    std::size_t Shortest = Filler_Word.size();
-    std::size_t Longest = Filler_Word.size();
-    std::array<std::uint8_t, 256> Groups{};
-    constexpr void Add(std::string_view word, std::uint8_t group) {
-        Shortest = std::min(Shortest, word.size());
-        Longest = std::max(Longest, word.size());
-        Groups[static_cast<unsigned char>(word[0])] |= group;
+// For every slot, one more than the index of its keyword in Keywords; 0 for none.
+constexpr std::array<std::uint8_t, (Longest_Keyword + 1) * 256> Keyword_Slots = [] {
+    std::array<std::uint8_t, (Longest_Keyword + 1) * 256> slots{};
+    for (std::size_t i = 0; i < std::size(Keywords); ++i) {
+        slots[Keyword_Slot(Keywords[i].Word.size(), Keywords[i].Word[1])] = static_cast<std::uint8_t>(i + 1);
     }
-};
-constexpr Keyword_Shape_T Keyword_Shape = [] {
-    Keyword_Shape_T shape;
-    shape.Add(Filler_Word, Filler_Group);
-    for (const auto& row : Part_Words) shape.Add(row.Word, Part_Group);
-    for (const auto& row : Position_Words) shape.Add(row.Word, Position_Group);
-    for (const auto& row : Relation_Words) shape.Add(row.Word, Relation_Group);
-    return shape;
+    return slots;
 }();
 
-// Tests the word against the three groups in order; true when it was a keyword or the filler.
-bool Parse_Keyword(std::string_view word, Mark_Keys_T& keys) {
-    if (word.size() < Keyword_Shape.Shortest || word.size() > Keyword_Shape.Longest) return false;
-    std::uint8_t groups = Keyword_Shape.Groups[static_cast<unsigned char>(word[0])];
-    if (groups & Part_Group) {
-        if (auto part = Part_Keyword(word, keys.Part); part.Found) {
-            keys.Part = part.Value;
-            return true;
-        }
+// The three steps of a word of size bytes at text: where they start.
+constexpr std::array<std::size_t, 3> Step_Starts(std::size_t size) { return {0, size / 2 - 2, size - 4}; }
+
+// The four bytes at text, as Load_Step reads them from memory.
+constexpr std::uint32_t Step_Value(const char* text) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value |= std::uint32_t(static_cast<unsigned char>(text[i])) << (std::endian::native == std::endian::little ? 8 * i : 24 - 8 * i);
     }
-    if (groups & Position_Group) {
-        if (auto position = Position_Keyword(word, keys.Position); position.Found) {
-            keys.Position = position.Value;
-            return true;
-        }
+    return value;
+}
+std::uint32_t Load_Step(const char* text) {
+    std::uint32_t value;
+    std::memcpy(&value, text, sizeof value);
+    return value;
+}
+
+// The three steps of every keyword.
+constexpr auto Keyword_Steps = [] {
+    std::array<std::array<std::uint32_t, 3>, std::size(Keywords)> steps{};
+    for (std::size_t i = 0; i < std::size(Keywords); ++i) {
+        auto starts = Step_Starts(Keywords[i].Word.size());
+        for (std::size_t j = 0; j < 3; ++j) steps[i][j] = Step_Value(Keywords[i].Word.data() + starts[j]);
     }
-    if (groups & Relation_Group) {
-        if (auto relation = Relation_Keyword(word, keys.Relation); relation.Found) {
-            keys.Relation = relation.Value;
-            return true;
-        }
+    return steps;
+}();
+
+// The keyword that is the size bytes at word, or none. Reads no byte outside them.
+const Keyword_T* Find_Keyword(const char* word, std::size_t size) {
+    if (size - Shortest_Keyword > Longest_Keyword - Shortest_Keyword) return nullptr;  // also below: unsigned
+    std::size_t index = Keyword_Slots[Keyword_Slot(size, word[1])];
+    if (index == 0) return nullptr;
+    --index;
+    auto starts = Step_Starts(size);
+    const auto& steps = Keyword_Steps[index];
+    std::uint32_t differ = (Load_Step(word + starts[0]) ^ steps[0]) | (Load_Step(word + starts[1]) ^ steps[1]) |
+                           (Load_Step(word + starts[2]) ^ steps[2]);
+    return differ == 0 ? &Keywords[index] : nullptr;
+}
+
+// The message for a keyword that overrides an earlier one of its group. Out of line: rare.
+[[gnu::noinline]] void Put_Override(const Keyword_T& keyword) {
+    std::string message;
+    message.append("\"")
+        .append(keyword.Word)
+        .append("\" overrides earlier ")
+        .append(Group_Names[static_cast<std::size_t>(keyword.Group)])
+        .append(" keyword.");
+    Put_Diagnostic(message);
+}
+
+// Applies the keyword to keys, with the message for one that overrides an earlier keyword of its group.
+void Apply_Keyword(const Keyword_T& keyword, Mark_Keys_T& keys) {
+    bool was_set = false;
+    switch (keyword.Group) {
+    case Group_T::Part:
+        was_set = keys.Part != Part_T::Any;
+        keys.Part = keyword.Keys.Part;
+        break;
+    case Group_T::Position:
+        was_set = keys.Position != Position_T::Any;
+        keys.Position = keyword.Keys.Position;
+        break;
+    case Group_T::Relation:
+        was_set = keys.Relation != Relation_T::Any;
+        keys.Relation = keyword.Keys.Relation;
+        break;
+    case Group_T::Filler:
+        return;
     }
-    return (groups & Filler_Group) && Same_Text(word, Filler_Word);
+    if (was_set) Put_Override(keyword);
 }
 
 std::string_view Word_Text(std::string_view text, Word_T word) {
@@ -173,14 +209,90 @@ std::string Lower_Case(std::string_view text) {
     return lower;
 }
 
-void Parse_Mark(std::string_view text, std::string_view terminator) {
+std::uint64_t Word_Bits(std::string_view text) {
+    const char* from = text.data();
+    const std::size_t size = text.size();
+    std::uint64_t blanks = 0;
+#if defined(__SSE2__)
+    // Fixed-size loads, the last of them overlapping the one before where the size is no multiple of
+    // theirs, so that no byte outside the text is read; their masks are shifted to where they were read.
+    auto blank_mask = [](__m128i bytes) {
+        __m128i blank = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+        return std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(blank)));
+    };
+    if (size >= 16) {
+        for (std::size_t i = 0; i < Short_Text_Size; i += 16) {
+            std::size_t at = std::min(i, size - 16);
+            blanks |= blank_mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at))) << at;
+        }
+    } else if (size >= 8) {
+        blanks = blank_mask(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from))) & 0xff;
+        blanks |= (blank_mask(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + size - 8))) & 0xff)
+                  << (size - 8);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) blanks |= std::uint64_t(Is_Blank(from[i])) << i;
+    }
+#else
+    for (std::size_t i = 0; i < size; ++i) blanks |= std::uint64_t(Is_Blank(from[i])) << i;
+#endif
+    std::uint64_t in_text = size < 64 ? (std::uint64_t(1) << size) - 1 : ~std::uint64_t(0);
+    return ~blanks & in_text;
+}
+
+namespace {
+
+// The words of a short text, from its word bits.
+class Short_Words_T {
+public:
+    explicit Short_Words_T(std::string_view text) : Bits(Word_Bits(text)) {}
+    std::optional<Word_T> Next() { return Take_Word(Bits); }
+
+private:
+    std::uint64_t Bits;
+};
+
+// The words of any text, a byte at a time.
+class Long_Words_T {
+public:
+    explicit Long_Words_T(std::string_view text) : Text(text) {}
+    std::optional<Word_T> Next() {
+        std::optional<Word_T> word = Next_Word(Text, From);
+        if (word) From = word->Last + 1;
+        return word;
+    }
+
+private:
+    std::string_view Text;
+    std::size_t From = 0;
+};
+
+template <typename Words_T>
+void Parse_Words(std::string_view text, std::string_view terminator, Words_T& words) {
     Mark_Keys_T keys;
-    std::optional<Word_T> word = Next_Word(text, 0);
-    while (word && Parse_Keyword(Word_Text(text, *word), keys)) word = Next_Word(text, word->Last + 1);
-    for (; word; word = Next_Word(text, word->Last + 1)) {
+    std::optional<Word_T> word = words.Next();
+    for (; word; word = words.Next()) {
+        const Keyword_T* keyword = Find_Keyword(text.data() + word->First, word->Last - word->First + 1);
+        if (keyword == nullptr) break;
+        Apply_Keyword(*keyword, keys);
+    }
+    for (; word; word = words.Next()) {
         std::string_view name = Word_Text(text, *word);
         if (Same_Text(name, terminator)) return;
         Add_Mark(name, keys);
+    }
+}
+
+}  // namespace
+
+void Parse_Mark(std::string_view text, std::string_view terminator) {
+    if (text.size() <= Short_Text_Size) {
+        Short_Words_T words(text);
+        Parse_Words(text, terminator, words);
+    } else {
+        Long_Words_T words(text);
+        Parse_Words(text, terminator, words);
     }
 }
 

@@ -134,6 +134,29 @@ inline std::optional<Word_T> Next_Word(std::string_view text, std::size_t from) 
     return Word_T{first, last};
 }
 
+// A mark text of at most Short_Text_Size bytes, the usual case, is read in fixed-size steps instead of a
+// byte at a time: Word_Bits marks the bytes of its words in one 64-bit mask, and Take_Word cuts the words
+// out of that mask without a loop. Byte-wise loops over such short texts spend most of their time in
+// branches the processor cannot foresee.
+constexpr std::size_t Short_Text_Size = 64;
+
+// Bit i is set when byte i of text, which holds at most Short_Text_Size bytes, is not blank; no bit at or
+// past the end of the text. Reads no byte outside text.
+std::uint64_t Word_Bits(std::string_view text);
+
+// The first word left in word bits from Word_Bits, which it then clears; none when no bit is left.
+// The words come in the order and with the bounds that Next_Word gives them.
+inline std::optional<Word_T> Take_Word(std::uint64_t& word_bits) {
+    if (word_bits == 0) return std::nullopt;
+    // Adding the lowest set bit carries through the run of ones it starts, leaving the bit after the run
+    // as the lowest one set (none when the run reaches bit 63).
+    std::uint64_t after = word_bits + (word_bits & (~word_bits + 1));
+    auto first = static_cast<std::size_t>(std::countr_zero(word_bits));
+    auto end = static_cast<std::size_t>(std::countr_zero(after));
+    word_bits &= after;
+    return Word_T{first, end - 1};
+}
+
 // A copy of text of the same length with the Latin-1 upper-case letters made lower case: A to Z, and the
 // characters 192 to 222 except 215 (the multiplication sign). Every other byte is copied unchanged.
 std::string Lower_Case(std::string_view text);
