@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstddef>
 #include <poll.h>
 #include <unistd.h>
@@ -62,6 +63,8 @@ void Write_Out(const char* data, std::size_t size) {
 }  // namespace
 
 void Start_Up() {
+    // The buffer is touched once here, so that the memory in use is the same for a few results and many.
+    std::memset(State.Buffer, 0, sizeof State.Buffer);
     State.Used = 0;
     State.Error_Failed = false;
     // A reader that has gone shows as a failed write (EPIPE) instead of a signal that would end the
