@@ -188,8 +188,8 @@ bool Wide_Steps_Run_Here() {
 
 Byte_Steps_T Steps_In_Use = Wide_Steps_Run_Here() ? Byte_Steps_T::Wide : Byte_Steps_T::Narrow;
 
-// The lines from start on that need no care, nearly all of them: each is shorter than 128 bytes and its line
-// feed is followed by a byte other than a form feed. Hands them to the engine and returns the start of the
+// The lines from start on that need no care, nearly all of them: each is at most Max_Line_Length long and
+// its line feed is followed by a byte other than a form feed. Hands them to the engine and returns the start of the
 // first line that is not such, with line its number. Its own function, so that the few values of the loop
 // stay in registers. The caller makes sure that it stops where the lines that may be taken end.
 template <typename Steps>
@@ -204,11 +204,14 @@ template <typename Steps>
         std::size_t spaces = Steps::Leading_Spaces(start);
         char* feed = start + Steps::Lowest_Bit(bits);
         if (bits == 0) {
-            // A line of 64 to 127 bytes, far from over-long, is still common; a longer one is left to the
-            // caller.
+            // A line of 64 bytes or more; one that is over-long is left to the caller.
             bits = Steps::Line_Feed_Bits(start + Chunk_Size);
-            if (bits == 0) break;
-            feed = start + Chunk_Size + Steps::Lowest_Bit(bits);
+            if (bits != 0) {
+                feed = start + Chunk_Size + Steps::Lowest_Bit(bits);
+            } else {
+                feed = Next_Line_Feed<Steps>(start + 2 * Chunk_Size);
+                if (feed - start > Longest) break;
+            }
         }
         if (feed[1] == Form_Feed) break;
         Hand_Over<Steps>(start, feed, number, spaces);
@@ -240,8 +243,10 @@ char* Take_Lines(char* start, char* limit, char* end, Marks::Line_T& line) {
     char* stop = limit - 1;
     char saved[3];
     auto count = static_cast<std::size_t>(end - stop);  // 1, or 3 in a plain file that goes on
-    std::memcpy(saved, stop, count);
-    std::memset(stop, Form_Feed, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        saved[i] = stop[i];
+        stop[i] = Form_Feed;
+    }
     end[1] = Form_Feed;
 #if Wide_Steps_Possible
     if (Steps_In_Use == Byte_Steps_T::Wide) {
@@ -252,7 +257,7 @@ char* Take_Lines(char* start, char* limit, char* end, Marks::Line_T& line) {
 #else
     start = Take_Lines_Narrow(start, line);
 #endif
-    std::memcpy(stop, saved, count);
+    for (std::size_t i = 0; i < count; ++i) stop[i] = saved[i];
     return start;
 }
 
