@@ -246,10 +246,9 @@ void Set_File_Field(std::string_view name) {
 // body of every result.
 [[gnu::always_inline]] inline char* Write_Result(char* out, std::string_view name, Mark_Keys_T keys, Line_T line) {
     out = Put_Field(out, name);
-    if (Engine.File_Field_Size <= Field_Pad) {
-        std::memcpy(out, Engine.File_Field.data(), Field_Pad);
-    } else {
-        std::memcpy(out, Engine.File_Field.data(), Engine.File_Field_Size);
+    // In fixed-size moves, the last one into the padding: a long path costs a few moves, not a library call.
+    for (std::size_t i = 0; i < Engine.File_Field_Size; i += Field_Pad) {
+        std::memcpy(out + i, Engine.File_Field.data() + i, Field_Pad);
     }
     out += Engine.File_Field_Size;
     if (line != Engine.Digits_Line) {
