@@ -277,10 +277,13 @@ void Parse_Words(std::string_view text, std::string_view terminator, Words_T& wo
         if (keyword == nullptr) break;
         Apply_Keyword(*keyword, keys);
     }
+    // The names share the parsed mark. It is put together once: made anew in memory for every call from
+    // its three bytes, it would be read back before those writes could reach the read.
+    const Mark_Keys_T mark = keys;
     for (; word; word = words.Next()) {
         std::string_view name = Word_Text(text, *word);
         if (Same_Text(name, terminator)) return;
-        Add_Mark(name, keys);
+        Add_Mark(name, mark);
     }
 }
 
