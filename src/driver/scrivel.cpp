@@ -17,10 +17,10 @@
 #include <unistd.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define Wide_Steps_Possible 1
+#define SCRIVEL_WIDE_STEPS 1
 #include <immintrin.h>
 #else
-#define Wide_Steps_Possible 0
+#define SCRIVEL_WIDE_STEPS 0
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -33,7 +33,8 @@ constexpr char Line_Feed = '\n';
 constexpr char Form_Feed = '\f';
 
 // The line feeds are found 64 bytes at a time, which may look up to 63 bytes past the data read; the
-// indentation of a line is measured 32 bytes at a time, which may look up to 31 bytes past it.
+// indentation of a line is measured 32 bytes at a time, which may look up to 31 bytes past it. The line
+// loop also puts a line feed and a form feed right after the data.
 constexpr std::size_t Chunk_Size = 64;
 
 // One buffer for every file: the unread rest of the current line (at most Max_Line_Length characters once
@@ -83,7 +84,7 @@ struct Narrow_Steps {
     }
 };
 
-#if Wide_Steps_Possible
+#if SCRIVEL_WIDE_STEPS
 // Every processor with AVX2 has BMI too, whose 64-bit count of trailing zeros saves a widening per line.
 struct Wide_Steps {
     [[gnu::target("avx2,bmi")]] static std::size_t Lowest_Bit(std::uint64_t bits) { return _tzcnt_u64(bits); }
@@ -98,8 +99,8 @@ struct Wide_Steps {
 
     [[gnu::target("avx2,bmi")]] static std::size_t Leading_Spaces(const char* p) {
         __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        auto spaces = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '))));
-        return _tzcnt_u32(~spaces);
+        __m256i spaces = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
+        return _tzcnt_u32(~static_cast<std::uint32_t>(_mm256_movemask_epi8(spaces)));
     }
 };
 #endif
@@ -178,7 +179,7 @@ namespace {
 constexpr std::ptrdiff_t Longest = Max_Line_Length;
 
 bool Wide_Steps_Run_Here() {
-#if Wide_Steps_Possible
+#if SCRIVEL_WIDE_STEPS
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
 #else
@@ -189,9 +190,9 @@ bool Wide_Steps_Run_Here() {
 Byte_Steps_T Steps_In_Use = Wide_Steps_Run_Here() ? Byte_Steps_T::Wide : Byte_Steps_T::Narrow;
 
 // The lines from start on that need no care, nearly all of them: each is at most Max_Line_Length long and
-// its line feed is followed by a byte other than a form feed. Hands them to the engine and returns the start of the
-// first line that is not such, with line its number. Its own function, so that the few values of the loop
-// stay in registers. The caller makes sure that it stops where the lines that may be taken end.
+// its line feed is followed by a byte other than a form feed. Hands them to the engine and returns the start
+// of the first line that is not such, with line its number. Its own function, so that the few values of the
+// loop stay in registers. The caller makes sure that it stops where the lines that may be taken end.
 template <typename Steps>
 [[gnu::always_inline]] inline char* Take_Common_Lines(char* start, Marks::Line_T& line) {
     Marks::Line_T number = line;
@@ -226,7 +227,7 @@ template <typename Steps>
     return Take_Common_Lines<Narrow_Steps>(start, line);
 }
 
-#if Wide_Steps_Possible
+#if SCRIVEL_WIDE_STEPS
 // Compiled for AVX2 with everything it calls built in, so that the wide steps inline.
 [[gnu::noinline, gnu::target("avx2,bmi")]] char* Take_Lines_Wide(char* start, Marks::Line_T& line) {
     return Take_Common_Lines<Wide_Steps>(start, line);
@@ -248,7 +249,7 @@ char* Take_Lines(char* start, char* limit, char* end, Marks::Line_T& line) {
         stop[i] = Form_Feed;
     }
     end[1] = Form_Feed;
-#if Wide_Steps_Possible
+#if SCRIVEL_WIDE_STEPS
     if (Steps_In_Use == Byte_Steps_T::Wide) {
         start = Take_Lines_Wide(start, line);
     } else {

@@ -25,7 +25,9 @@ bool Scanner_T::Examine_Line(std::string_view line) const {
     if (!line.empty()) {
         auto head = static_cast<unsigned char>(line[0]);
         const std::string& comment_start = *Comment_Start;
-        if (head > ' ' && !comment_start.empty() && head != static_cast<unsigned char>(comment_start[0])) return true;
+        if (head > ' ' && !comment_start.empty() && head != static_cast<unsigned char>(comment_start[0])) {
+            return true;
+        }
     }
     return Examine_Other_Line(line, *Comment_Start, *Mark_Start, *Comment_End);
 }

@@ -96,7 +96,8 @@ constexpr std::array<std::size_t, 3> Step_Starts(std::size_t size) { return {0, 
 constexpr std::uint32_t Step_Value(const char* text) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 4; ++i) {
-        value |= std::uint32_t(static_cast<unsigned char>(text[i])) << (std::endian::native == std::endian::little ? 8 * i : 24 - 8 * i);
+        std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 24 - 8 * i;
+        value |= std::uint32_t(static_cast<unsigned char>(text[i])) << shift;
     }
     return value;
 }
