@@ -228,7 +228,7 @@ template <typename Steps>
 }
 
 #if SCRIVEL_WIDE_STEPS
-// Compiled for AVX2 with everything it calls built in, so that the wide steps inline.
+// Compiled for AVX2, so that the wide steps are built into it; the processor is asked once, at start-up.
 [[gnu::noinline, gnu::target("avx2,bmi")]] char* Take_Lines_Wide(char* start, Marks::Line_T& line) {
     return Take_Common_Lines<Wide_Steps>(start, line);
 }
