@@ -16,14 +16,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The wide steps are made on x86-64; -DSCRIVEL_WIDE_STEPS=0 leaves them out, to measure the narrow ones.
+#if !defined(SCRIVEL_WIDE_STEPS)
 #if defined(__x86_64__) && defined(__GNUC__)
 #define SCRIVEL_WIDE_STEPS 1
-#include <immintrin.h>
 #else
 #define SCRIVEL_WIDE_STEPS 0
-#if defined(__SSE2__)
-#include <emmintrin.h>
 #endif
+#endif
+#if SCRIVEL_WIDE_STEPS
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace Scrivel {
