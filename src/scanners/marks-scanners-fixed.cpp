@@ -7,12 +7,6 @@ namespace {
 
 std::optional<Scanner_T> Scanner;
 
-// The lines that their first byte does not decide, apart, so that the common path stays a few instructions.
-[[gnu::noinline]] bool Examine_Other_Line(std::string_view line, std::string_view comment_start,
-                                          std::string_view mark_start, std::string_view comment_end) {
-    return Examine_Comment_Line(line, comment_start, mark_start, comment_end);
-}
-
 }  // namespace
 
 Scanner_T::Scanner_T(std::string comment_start, std::string mark_start, std::string comment_end,
@@ -21,15 +15,18 @@ Scanner_T::Scanner_T(std::string comment_start, std::string mark_start, std::str
       Comment_End(std::move(comment_end)), Option(std::move(option)), Suffix(std::move(suffix)) {}
 
 bool Scanner_T::Examine_Line(std::string_view line) const {
-    // Most lines start with a byte above the space that does not open a comment: markable.
-    if (!line.empty()) {
-        auto head = static_cast<unsigned char>(line[0]);
-        const std::string& comment_start = *Comment_Start;
-        if (head > ' ' && !comment_start.empty() && head != static_cast<unsigned char>(comment_start[0])) {
-            return true;
-        }
-    }
-    return Examine_Other_Line(line, *Comment_Start, *Mark_Start, *Comment_End);
+    // An empty line is blank; most others start with a byte above the space that does not open a comment,
+    // which makes them markable.
+    if (line.empty()) return false;
+    const std::string& comment_start = *Comment_Start;
+    auto head = static_cast<unsigned char>(line[0]);
+    if (head > ' ' && !comment_start.empty() && head != static_cast<unsigned char>(comment_start[0])) return true;
+    return Examine_Other_Line(line);
+}
+
+// Apart from the short path, so that it stays a few instructions.
+[[gnu::noinline]] bool Scanner_T::Examine_Other_Line(std::string_view line) const {
+    return Examine_Comment_Line(line, *Comment_Start, *Mark_Start, *Comment_End);
 }
 
 Option_Result Scanner_T::Take_Option(std::string_view option) {

@@ -32,6 +32,10 @@ protected:
     std::optional<std::string> Comment_End;    // ends the mark text; empty: the mark runs to the line's end
     std::optional<std::string> Option;         // the option that chooses the scanner
     std::optional<std::string> Suffix;         // the lower-case file suffix that maps to the scanner
+
+private:
+    // Examine_Line for the lines that their first byte does not decide.
+    bool Examine_Other_Line(std::string_view line) const;
 };
 
 // Creates the module's scanner with its five texts and registers it. Called at start-up, after the C
