@@ -233,6 +233,15 @@ TEST(Parser, Table) {
 
 namespace {
 
+// A name as a result line writes it: between double quotes, its quotes doubled, when it holds a comma or a
+// quote and does not begin with a quote.
+std::string Field(const std::string& name) {
+    if (name.find_first_of(",\"") == std::string::npos || name[0] == '"') return name;
+    std::string quoted = "\"";
+    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
 // The mark-text rule stated plainly, for the test below: the transcript of a mark text on line 1, a comment
 // line with no markable line before it, followed by the markable line 2.
 Harness::Transcript Plain_Parse(std::string_view text, std::string_view terminator) {
@@ -274,12 +283,7 @@ Harness::Transcript Plain_Parse(std::string_view text, std::string_view terminat
     std::string_view where = keys[2] == "contain" || keys[2] == "span" ? keys[2] : keys[1];
     Harness::Transcript below;
     for (; i < words.size() && words[i] != terminator; ++i) {
-        std::string name = words[i];
-        if (name.find_first_of(",\"") != std::string::npos && name[0] != '"') {
-            std::string quoted = "\"";
-            for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-            name = quoted + "\"";
-        }
+        std::string name = Field(words[i]);
         std::string tail = "," + std::string(keys[0]) + "," + std::string(where);
         if (keys[1] == "below") {
             below.push_back("O:" + name + ",f.t,2" + tail);
@@ -338,12 +342,7 @@ TEST(Placement, NamesOfEverySizeAreWrittenWhole) {
                 std::string name;
                 for (std::size_t i = 0; i < size; ++i) name += static_cast<char>('a' + i % 26);
                 if (special != '\0') name[at] = special;
-                std::string field = name;
-                if (special != '\0' && name[0] != '"') {
-                    field = "\"";
-                    for (char c : name) field += c == '"' ? std::string("\"\"") : std::string(1, c);
-                    field += "\"";
-                }
+                std::string field = Field(name);
                 Harness::In_Process run;
                 Test_Scanner_T scanner("*/");
                 Start_Up();
