@@ -90,7 +90,7 @@ struct Engine_T {
     Scanners::Scanner_Ref Line_Scanner = nullptr;
     std::string File_Name;
     // File_Name as a result line writes it, between its two commas, and padded with Field_Pad zero bytes
-    // so that a short one is copied in one fixed-size move.
+    // so that it is copied in fixed-size moves, one for a short one.
     std::string File_Field;
     std::size_t File_Field_Size = 0;
     Line_T Current_Line = 0;
