@@ -183,3 +183,20 @@ TEST(TextHelpers, WordBitsAtTheEdges) {
     EXPECT_EQ(bits, 0u);
     EXPECT_FALSE(Take_Word(bits));
 }
+
+TEST(TextHelpers, MarkableFirstBytesAgreeWithTheCommentRule) {
+    // Every byte the table calls decisive must make the line markable under the rule itself; the mark tag
+    // never matches, so no mark reaches the engine.
+    for (std::string_view comment_start : {"/*", "--", "#", ""}) {
+        const auto markable = Markable_First_Bytes(comment_start);
+        for (int c = 0; c < 256; ++c) {
+            std::string line = std::string(1, static_cast<char>(c)) + "x";
+            if (markable[static_cast<std::size_t>(c)]) {
+                EXPECT_TRUE(Examine_Comment_Line(line, comment_start, "\x01\x02", ""))
+                    << "byte " << c << " with comment start \"" << comment_start << '"';
+            }
+        }
+        EXPECT_EQ(std::count(markable.begin(), markable.end(), true), comment_start.empty() ? 0 : 222)
+            << '"' << comment_start << '"';
+    }
+}

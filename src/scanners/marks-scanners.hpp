@@ -164,12 +164,13 @@ std::string Lower_Case(std::string_view text);
 void Parse_Mark(std::string_view text, std::string_view terminator);  // the mark-text parser, below
 
 // The first bytes that alone tell a line markable under the rule below: the bytes above the space, which
-// are not blank, other than the first byte of comment_start. A scanner with a fixed comment start looks its
-// lines up in such a table before it applies the rule.
+// are not blank, other than the first byte of comment_start; none when comment_start is empty, as every
+// line that is not blank then opens a comment. A scanner with a fixed comment start looks its lines up in
+// such a table before it applies the rule.
 constexpr std::array<bool, 256> Markable_First_Bytes(std::string_view comment_start) {
     std::array<bool, 256> markable{};
     for (std::size_t c = static_cast<unsigned char>(' ') + 1; c < markable.size(); ++c) {
-        markable[c] = comment_start.empty() || c != static_cast<unsigned char>(comment_start[0]);
+        markable[c] = !comment_start.empty() && c != static_cast<unsigned char>(comment_start[0]);
     }
     return markable;
 }
