@@ -131,29 +131,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         arguments.push_back("f.c");
     }
 
-    Scrivel::Start_Up();
-    Marks::Output::Capture_T captured;
-    Marks::Output::Capture(&captured);
-    for (std::string_view argument : arguments) {
-        if (argument.starts_with('-')) {
-            Scrivel::Process_Argument(argument);
-            continue;
+    // The whole run, once with each width of the line loop's byte steps (the wide one where the processor
+    // has it): both must give the same bytes.
+    auto run = [&](Scrivel::Byte_Steps_T steps) {
+        Scrivel::Set_Byte_Steps(steps);
+        Scrivel::Start_Up();
+        Marks::Output::Capture_T captured;
+        Marks::Output::Capture(&captured);
+        for (std::string_view argument : arguments) {
+            if (argument.starts_with('-')) {
+                Scrivel::Process_Argument(argument);
+                continue;
+            }
+            if (argument.empty()) {
+                Scrivel::Process_Argument(argument);
+                continue;
+            }
+            int pipe_fd = -1;
+            Scrivel::Process_Argument(Prepare(argument, bytes, pipe_fd));
+            if (pipe_fd >= 0) ::close(pipe_fd);
         }
-        if (argument.empty()) {
-            Scrivel::Process_Argument(argument);
-            continue;
+        Check(Marks::Output::Finish() == 0);
+        Marks::Output::Capture(nullptr);
+        for (const auto& path : Made) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
         }
-        int pipe_fd = -1;
-        Scrivel::Process_Argument(Prepare(argument, bytes, pipe_fd));
-        if (pipe_fd >= 0) ::close(pipe_fd);
-    }
-    Check(Marks::Output::Finish() == 0);
-    Marks::Output::Capture(nullptr);
-    for (const auto& path : Made) {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    Made.clear();
+        Made.clear();
+        return captured;
+    };
+    Marks::Output::Capture_T captured = run(Scrivel::Byte_Steps_T::Narrow);
+    Marks::Output::Capture_T wide = run(Scrivel::Byte_Steps_T::Wide);
+    Check(wide.Both == captured.Both && wide.Out == captured.Out && wide.Err == captured.Err);
 
     // A waiting mark at the end of a file takes the line after the last one.
     std::uint64_t most_line = std::uint64_t(std::count(bytes.begin(), bytes.end(), '\n')) + 2;
