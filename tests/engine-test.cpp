@@ -40,13 +40,18 @@ struct File {
     std::vector<Line> Lines;
 };
 
+// The registry with the scanner alone in it and the engine at start-up.
+void Start_With(Test_Scanner_T& scanner) {
+    Start_Up();
+    Register(&scanner);
+    Marks::Start_Up();
+}
+
 // Scans the files with the test scanner and returns what the engine wrote, both streams in order.
 std::string Scan(const std::vector<File>& files, const std::string& terminator = "*/") {
     Harness::In_Process run;
     Test_Scanner_T scanner(terminator);
-    Start_Up();
-    Register(&scanner);
-    Marks::Start_Up();
+    Start_With(scanner);
     for (const auto& file : files) {
         Marks::Start_File(file.Name);
         Marks::Line_T number = 0;
@@ -167,9 +172,7 @@ TEST(Placement, OverflowIsReportedAgainAfterAMarkableLine) {
 TEST(Placement, WaitingMarkOwnsItsName) {
     Harness::In_Process run;
     Test_Scanner_T scanner("*/");
-    Start_Up();
-    Register(&scanner);
-    Marks::Start_Up();
+    Start_With(scanner);
     Marks::Start_File("f.t");
     Marks::Scan_Line("@", 1);
     std::string name = "original";
@@ -345,9 +348,7 @@ TEST(Placement, NamesOfEverySizeAreWrittenWhole) {
                 std::string field = Field(name);
                 Harness::In_Process run;
                 Test_Scanner_T scanner("*/");
-                Start_Up();
-                Register(&scanner);
-                Marks::Start_Up();
+                Start_With(scanner);
                 Marks::Start_File("f.t");
                 Marks::Scan_Line("@", 7);
                 Marks::Add_Mark(name, {Part_T::Any, Position_T::Here, Relation_T::Any});
