@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Install rules and the Debian package: the binary, the man page and the bash completion under the usual
 # GNUInstallDirs places, and a CPack DEB configuration. Included at the end of the top-level CMakeLists.txt.
 # The version comes from the project() call there, the one place it is written.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Tests of what a user reaches outside the program: the man page, the install, the Debian package, the
 # bash completion, the JSON Lines converter and the README's transcripts. Each is a script run by bash
 # that exits 77, which ctest shows as a skip, when a tool it needs is not installed.
@@ -17,3 +18,4 @@ scrivel_ecosystem_test(completion completion.sh ${PROJECT_SOURCE_DIR}/data/bash-
 scrivel_ecosystem_test(converter converter.sh $<TARGET_FILE:scrivel> ${PROJECT_SOURCE_DIR})
 scrivel_ecosystem_test(readme readme.sh ${PROJECT_SOURCE_DIR}/README.md $<TARGET_FILE_DIR:scrivel>
                        ${PROJECT_SOURCE_DIR} ${scrivel_ecosystem}/diagnostics.txt)
+scrivel_ecosystem_test(licence licence.sh ${PROJECT_SOURCE_DIR})

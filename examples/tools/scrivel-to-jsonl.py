@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Turns scrivel's result lines into JSON Lines: one object per line, with the keys name, file, line,
 part and where, as in {"name": "outer", "file": "main.c", "line": 4, "part": "loop", "where": "below"}.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The bash completion offers the options after a "-" (without a blank after -com=, -pre=, -suf=), nothing
 # for their values, and file and folder names otherwise. No bash-completion package is needed.
 # Usage: completion.sh COMPLETION_FILE

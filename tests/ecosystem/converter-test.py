@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The JSON Lines converter of examples/tools, end to end: mark names and file names with commas and
 quotes go through scrivel and the converter and come back as they were written (a name that begins with a
 double quote as a CSV reader reads it), the result agrees with Python's csv module on every line that is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs converter-test.py, or skips when there is no python3.
 # Usage: converter.sh SCRIVEL SOURCE_DIR
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }

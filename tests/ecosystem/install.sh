@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # cmake --install into a temp prefix puts the binary, the man page (with the project version) and the bash
 # completion where GNUInstallDirs says, and the installed binary runs the bundled examples as expected.
 # Usage: install.sh BUILD_DIR SOURCE_DIR VERSION BINDIR MANDIR DATADIR

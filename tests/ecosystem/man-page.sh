@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The man page renders without a single groff warning (and through man, when it is there), has the
 # sections a reader looks for, and spells every diagnostic exactly as scrivel writes it.
 # Usage: man-page.sh MAN_PAGE DIAGNOSTICS_LIST

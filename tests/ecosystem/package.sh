@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # CPack builds a .deb named after the project version that holds the binary, the man page and the bash
 # completion under /usr; the binary unpacked from it runs.
 # Usage: package.sh BUILD_DIR VERSION

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The README's examples are true: every file it shows after a "file:" marker is written into a temp
 folder (which also holds a copy of examples/), every transcript after a "transcript" marker is run there
 line by line with the built scrivel first on PATH, and each command must print exactly the lines shown
