@@ -15,7 +15,8 @@ scrivel_ecosystem_test(install install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE
                        ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_DATADIR})
 scrivel_ecosystem_test(package package.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
 scrivel_ecosystem_test(completion completion.sh ${PROJECT_SOURCE_DIR}/data/bash-completion/scrivel)
-scrivel_ecosystem_test(converter converter.sh $<TARGET_FILE:scrivel> ${PROJECT_SOURCE_DIR})
+scrivel_ecosystem_test(converter converter.sh ${PROJECT_SOURCE_DIR}/examples/tools/scrivel-to-jsonl.py $<TARGET_FILE:scrivel>
+                       ${PROJECT_SOURCE_DIR})
 scrivel_ecosystem_test(readme readme.sh ${PROJECT_SOURCE_DIR}/README.md $<TARGET_FILE_DIR:scrivel>
                        ${PROJECT_SOURCE_DIR} ${scrivel_ecosystem}/diagnostics.txt)
 scrivel_ecosystem_test(licence licence.sh ${PROJECT_SOURCE_DIR})
