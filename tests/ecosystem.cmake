@@ -14,7 +14,9 @@ scrivel_ecosystem_test(man-page man-page.sh ${PROJECT_SOURCE_DIR}/doc/scrivel.1 
 scrivel_ecosystem_test(install install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
                        ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_DATADIR})
 scrivel_ecosystem_test(package package.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
-scrivel_ecosystem_test(completion completion.sh ${PROJECT_SOURCE_DIR}/data/bash-completion/scrivel)
+scrivel_ecosystem_test(completion-bash completion-bash.sh ${PROJECT_SOURCE_DIR}/data/bash-completion/scrivel)
+scrivel_ecosystem_test(completion-zsh completion-zsh.sh ${PROJECT_SOURCE_DIR}/data/zsh/_scrivel)
+scrivel_ecosystem_test(completion-fish completion-fish.sh ${PROJECT_SOURCE_DIR}/data/fish/scrivel.fish)
 scrivel_ecosystem_test(converter converter.sh ${PROJECT_SOURCE_DIR}/examples/tools/scrivel-to-jsonl.py $<TARGET_FILE:scrivel>
                        ${PROJECT_SOURCE_DIR})
 scrivel_ecosystem_test(readme readme.sh ${PROJECT_SOURCE_DIR}/README.md $<TARGET_FILE_DIR:scrivel>
