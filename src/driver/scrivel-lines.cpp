@@ -64,10 +64,11 @@ bool May_Be_Mark(std::string_view text) {
         break;
     }
     auto first = Marks::Scanners::First_Non_Blank(text);
-    return first && text.substr(*first).starts_with(Reader.Mark_Lines.Text);
+    return first && Marks::Scanners::Starts_With(Reader.Mark_Lines.Text, text.substr(*first));
 }
 
-// Looks for the last markable line of the run, from its end back, and ends the run.
+// Looks for the last markable line of the run, from its end back, and ends the run. The spaces around a
+// line that is no mark line cannot change whether it is markable, so they stay.
 void Close_Run() {
     const char* end = Reader.Start;
     Line_T number = Reader.Line - 1;
@@ -75,7 +76,7 @@ void Close_Run() {
         const char* last = end[-1] == Line_Feed ? end - 1 : end;
         const char* feed = Marks::Bytes::Find_Last_Line_Feed(Reader.Run, last);
         const char* first = feed != nullptr ? feed + 1 : Reader.Run;
-        if (Marks::Examine_Skipped_Line(Trimmed(first, last), number)) break;
+        if (Marks::Examine_Skipped_Line(std::string_view(first, static_cast<std::size_t>(last - first)), number)) break;
         end = first;
         --number;
     }

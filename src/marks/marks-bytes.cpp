@@ -111,7 +111,8 @@ std::uint64_t Blank_Bits_Fast(std::string_view text) {
     return blanks;
 }
 
-// Two fixed-size moves that overlap, unless the size is a power of two; single bytes below 4.
+// Two fixed-size moves that overlap, unless the size is a power of two; three single bytes below 4, which
+// overlap too. The bytes moved, zeros above them, are checked in one step.
 bool Copy_Short_Field_Fast(char* to, std::string_view text) {
     const char* from = text.data();
     const std::size_t size = text.size();
@@ -129,8 +130,12 @@ bool Copy_Short_Field_Fast(char* to, std::string_view text) {
         std::memcpy(to + size - 4, &last4, 4);
         first = first4;
         last = last4;
-    } else {
-        return Plain::Copy_Short_Field(to, text);
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+        first = static_cast<unsigned char>(from[0]) | std::uint64_t(static_cast<unsigned char>(from[size / 2])) << 8;
+        last = static_cast<unsigned char>(from[size - 1]);
     }
     __m128i both = _mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first));
     auto is = [&](char c) { return _mm_cmpeq_epi8(both, _mm_set1_epi8(c)); };

@@ -207,9 +207,12 @@ void Parse_Mark(std::string_view text, std::string_view terminator) {
         if (keyword == nullptr) break;
         Apply_Keyword(*keyword, keys);
     }
+    // The names share the parsed mark, put together once: made anew in memory for every call from its three
+    // bytes, it would be read back before those writes could reach the read.
+    const Mark_Keys_T mark = keys;
     for (; word; word = words.Next()) {
         if (*word == terminator) return;
-        Add_Mark(*word, keys);
+        Add_Mark(*word, mark);
     }
 }
 
