@@ -31,9 +31,9 @@ Seam_T Seam;
 // feed); Bytes::Slack bytes after End are readable.
 struct Reader_T {
     char Data[Max_Line_Length + 2 + Block_Size + Marks::Bytes::Slack] = {};
-    char* Start = Data;
+    const char* Start = Data;
     char* End = Data;
-    char* Run = Data;
+    const char* Run = Data;
     Line_T Line = 1;
     bool In_Long_Line = false;  // pieces of the line at Start were dropped
     int Fd = -1;
@@ -70,6 +70,11 @@ bool May_Be_Mark(std::string_view text) {
 // Looks for the last markable line of the run, from its end back, and ends the run. The spaces around a
 // line that is no mark line cannot change whether it is markable, so they stay.
 void Close_Run() {
+    // Only a file whose mark lines begin with a tag has runs whose markable lines can matter.
+    if (Reader.Mark_Lines.Kind != Mark_Lines_T::Kind_T::Beginning_With) {
+        Reader.Run = Reader.Start;
+        return;
+    }
     const char* end = Reader.Start;
     Line_T number = Reader.Line - 1;
     while (end > Reader.Run) {
@@ -83,9 +88,10 @@ void Close_Run() {
     Reader.Run = Reader.Start;
 }
 
-// Takes the line [Start, last), whose line feed (and page break) ends before after, and whose successor is
-// numbered next.
-void Take(const char* last, char* after, Line_T next, bool page_break) {
+// Takes the line [Start, last), whose line feed (and page break, when page_break) ends before after, and
+// whose successor is numbered next. It reaches the scanner when it may change the output; else it is only
+// counted and joins the run.
+void Take(const char* last, const char* after, Line_T next, bool page_break) {
     std::string_view text = Trimmed(Reader.Start, last);
     if (Reader.Every_Line || Reader.In_Long_Line || page_break || Marks::Below_Marks_Waiting() || May_Be_Mark(text)) {
         Close_Run();
@@ -113,7 +119,7 @@ void Drop_Piece() {
 // Elsewhere, and at the end of the file, a line is taken at once, and only an empty one waits for the byte
 // after it. An empty last line is not read.
 Step_T Take_Line() {
-    char* feed = const_cast<char*>(Marks::Bytes::Find_Line_Feed(Reader.Start, Reader.End));
+    const char* feed = Marks::Bytes::Find_Line_Feed(Reader.Start, Reader.End);
     if (feed - Reader.Start > static_cast<std::ptrdiff_t>(Max_Line_Length)) {
         Drop_Piece();
         return Step_T::Taken;
@@ -125,7 +131,7 @@ Step_T Take_Line() {
     }
     if (Reader.Regular && !Reader.At_End && Reader.End - feed < 3) return Step_T::Wait;
     bool page_break = Reader.Regular && feed + 1 < Reader.End && feed[1] == Form_Feed;
-    char* after = feed + 1 + page_break;
+    const char* after = feed + 1 + page_break;
     if (feed == Reader.Start && after == Reader.End) return Reader.At_End ? Step_T::Done : Step_T::Wait;
     Take(feed, after, page_break ? 1 : Reader.Line + 1, page_break);
     return Step_T::Taken;
@@ -139,7 +145,7 @@ bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
             if (passed.Lines > 0) {
                 Reader.Line += static_cast<Line_T>(passed.Lines);
                 Marks::Count_Lines(Reader.Line - 1);
-                Reader.Start = const_cast<char*>(passed.Stop);
+                Reader.Start = passed.Stop;
             }
         }
         switch (Take_Line()) {
@@ -187,7 +193,8 @@ bool Read_Block() {
 }  // namespace
 
 void Process_Lines(int fd, bool regular, std::int64_t size) {
-    Reader.Start = Reader.End = Reader.Run = Reader.Data;
+    Reader.End = Reader.Data;
+    Reader.Start = Reader.Run = Reader.Data;
     Reader.Line = 1;
     Reader.In_Long_Line = false;
     Reader.Fd = fd;
