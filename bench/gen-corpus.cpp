@@ -3,9 +3,10 @@
 //
 //   gen-corpus OUTDIR [--only LIST] [--scale F] [--force] [--list]
 //
-// LIST is a comma-separated choice of: small, big, dense, many, real-c,
-// real-ada (default: all of them).  F scales the generated sizes (big, dense,
-// small and the number of files of many); 1 gives the full sizes.
+// LIST is a comma-separated choice of: small, big, dense, many, diag-dense,
+// names, real-c, real-ada (default: all of them).  F scales the generated
+// sizes (big, dense, small, the number of files of many and the number of
+// lines of diag-dense and names); 1 gives the full sizes.
 //
 // Everything except the real corpora is made from a fixed-seed generator of
 // our own, so the same command gives the same bytes on every machine.  The
@@ -14,8 +15,9 @@
 //
 // For each generated corpus NAME it also writes NAME.expected, the result
 // lines that scrivel must print when it is run with -c in OUTDIR on the
-// corpus files named as in NAME.files, and NAME.info, a few key=value lines
-// (bytes, lines, marks, results, files, args).  A corpus whose .info file
+// corpus files named as in NAME.files, NAME.expected-err for diag-dense, the
+// diagnostics it must print, and NAME.info, a few key=value lines (bytes,
+// lines, marks, results, diagnostics, files, format).  A corpus whose .info file
 // matches the generator version and scale is left alone unless --force is
 // given.
 
@@ -822,9 +824,11 @@ void write_info(const Options& o, const std::string& name, Info info, const std:
     for (const auto& [k, v] : info.values) f << k << '=' << v << '\n';
 }
 
-std::FILE* open_expected(const Options& o, const std::string& name)
+// NAME.expected holds the expected standard output; NAME.expected-err, where
+// written, the expected standard error.
+std::FILE* open_expected(const Options& o, const std::string& name, const char* suffix = ".expected")
 {
-    auto p = o.out / (name + ".expected");
+    auto p = o.out / (name + suffix);
     std::FILE* f = std::fopen(p.c_str(), "wb");
     if (f == nullptr) {
         std::perror(p.c_str());
@@ -832,6 +836,20 @@ std::FILE* open_expected(const Options& o, const std::string& name)
     }
     std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
     return f;
+}
+
+// The .info values of a generated corpus read with -c.
+Info generated_info(std::uint64_t bytes, std::uint64_t lines, const Expect& expect, std::uint64_t files)
+{
+    Info info;
+    info.set("bytes", bytes);
+    info.set("lines", lines);
+    info.set("marks", expect.marks());
+    info.set("results", expect.results());
+    info.set("diagnostics", expect.diagnostics());
+    info.set("files", files);
+    info.set("format", "-c");
+    return info;
 }
 
 std::uint64_t scaled(double base, double scale)
@@ -857,14 +875,7 @@ void gen_code_file(const Options& o, const std::string& name, std::uint64_t targ
         bytes = sink.bytes();
     }
     std::fclose(ef);
-    Info info;
-    info.set("bytes", bytes);
-    info.set("lines", lines);
-    info.set("marks", expect.marks());
-    info.set("results", expect.results());
-    info.set("diagnostics", expect.diagnostics());
-    info.set("files", 1);
-    info.set("format", "-c");
+    Info info = generated_info(bytes, lines, expect, 1);
     write_info(o, name, info, {file});
 }
 
@@ -885,14 +896,7 @@ void gen_tiny(const Options& o)
         bytes = sink.bytes();
     }
     std::fclose(ef);
-    Info info;
-    info.set("bytes", bytes);
-    info.set("lines", lines);
-    info.set("marks", expect.marks());
-    info.set("results", expect.results());
-    info.set("diagnostics", expect.diagnostics());
-    info.set("files", 1);
-    info.set("format", "-c");
+    Info info = generated_info(bytes, lines, expect, 1);
     write_info(o, name, info, {"tiny.c"});
 }
 
@@ -964,14 +968,7 @@ void gen_dense(const Options& o, std::uint64_t target)
         bytes = sink.bytes();
     }
     std::fclose(ef);
-    Info info;
-    info.set("bytes", bytes);
-    info.set("lines", lines);
-    info.set("marks", expect.marks());
-    info.set("results", expect.results());
-    info.set("diagnostics", expect.diagnostics());
-    info.set("files", 1);
-    info.set("format", "-c");
+    Info info = generated_info(bytes, lines, expect, 1);
     write_info(o, name, info, {file});
 }
 
@@ -1000,15 +997,58 @@ void gen_many(const Options& o, std::uint64_t count)
         files.emplace_back(fname);
     }
     std::fclose(ef);
-    Info info;
-    info.set("bytes", bytes);
-    info.set("lines", lines);
-    info.set("marks", expect.marks());
-    info.set("results", expect.results());
-    info.set("diagnostics", expect.diagnostics());
-    info.set("files", count);
-    info.set("format", "-c");
+    Info info = generated_info(bytes, lines, expect, count);
     write_info(o, name, info, files);
+}
+
+// diag-dense and names: every line one mark that writes eleven output lines.
+// A diag-dense line repeats its position keyword eleven times, so the last ten
+// are override diagnostics, and names one name; a names line names eleven.
+// Both corpora so write the same number of lines, to standard error or to
+// standard output.
+void gen_output_corpus(const Options& o, const std::string& name, std::uint64_t count)
+{
+    const bool diag = name == "diag-dense";
+    const std::string file = name + ".c";
+    std::FILE* ef = open_expected(o, name);
+    std::FILE* df = diag ? open_expected(o, name, ".expected-err") : nullptr;
+    Expect expect(ef);
+    Mark m;
+    std::string text = "/**Mark";
+    if (diag) {
+        m.pos = Pos::Here;
+        for (int i = 0; i < 11; ++i) text += " here";
+        m.names.push_back("a1");
+    } else {
+        for (int i = 1; i <= 11; ++i) m.names.push_back("a" + std::to_string(i));
+    }
+    for (const auto& n : m.names) text += " " + n;
+    text += " */";
+    std::uint64_t lines, bytes, diagnostics = 0;
+    {
+        Sink sink(o.out / file, expect, file);
+        std::string d;
+        for (std::uint64_t n = 1; n <= count; ++n) {
+            sink.line(text, &m);
+            if (df == nullptr) continue;
+            d = file + ':';
+            append_number(d, n);
+            d += ":\"here\" overrides earlier position keyword.\n";
+            for (int i = 0; i < 10; ++i) std::fwrite(d.data(), 1, d.size(), df);
+            diagnostics += 10;
+        }
+        sink.close();
+        lines = sink.lines();
+        bytes = sink.bytes();
+    }
+    std::fclose(ef);
+    if (df != nullptr && std::fclose(df) != 0) {
+        std::perror("gen-corpus: write");
+        std::exit(1);
+    }
+    Info info = generated_info(bytes, lines, expect, 1);
+    info.set("diagnostics", expect.diagnostics() + diagnostics);
+    write_info(o, name, info, {file});
 }
 
 // real-c and real-ada: files of this machine, concatenated in sorted order.
@@ -1085,7 +1125,8 @@ bool gen_concat(const Options& o, const std::string& name, const std::string& fi
 
 void usage()
 {
-    std::cerr << "usage: gen-corpus OUTDIR [--only small,big,dense,many,real-c,real-ada] [--scale F] [--force]\n";
+    std::cerr << "usage: gen-corpus OUTDIR [--only small,big,dense,many,diag-dense,names,real-c,real-ada]"
+                 " [--scale F] [--force]\n";
     std::exit(2);
 }
 
@@ -1095,7 +1136,8 @@ int main(int argc, char** argv)
 {
     Options o;
     std::vector<std::string> only;
-    const std::vector<std::string> all = {"small", "big", "dense", "many", "real-c", "real-ada"};
+    const std::vector<std::string> all = {"small", "big", "dense", "many", "diag-dense", "names", "real-c",
+                                          "real-ada"};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--only" && i + 1 < argc) {
@@ -1149,6 +1191,8 @@ int main(int argc, char** argv)
     run("big", [&] { gen_code_file(o, "big", scaled(500e6, o.scale), 0xB16); });
     run("dense", [&] { gen_dense(o, scaled(100e6, o.scale)); });
     run("many", [&] { gen_many(o, scaled(20000, o.scale)); });
+    run("diag-dense", [&] { gen_output_corpus(o, "diag-dense", scaled(200000, o.scale)); });
+    run("names", [&] { gen_output_corpus(o, "names", scaled(200000, o.scale)); });
     run("real-c", [&] { gen_concat(o, "real-c", "real-headers.h", {"/usr/include"}, ".h", false, "-c"); });
     run("real-ada", [&] {
         std::vector<fs::path> roots;

@@ -122,9 +122,33 @@ TEST(Placement, Table) {
     }
 }
 
-TEST(Placement, FileNameIsQuotedLikeAName) {
-    EXPECT_EQ(Scan({{"a,b.t", Lines({"@ m */"})}, {"\"q,.t", Lines({"@ n */"})}, {"a b\t.t", Lines({"@ o */"})}}),
-              "m,\"a,b.t\",1,any,any\nn,\"q,.t,1,any,any\no,a b\t.t,1,any,any\n");
+// Every result line reads as five CSV fields: a field that holds a comma, a double quote, a line feed or a
+// carriage return is quoted, except a name that is already a whole quoted field; a file name never is.
+TEST(Placement, FieldsAreQuotedSoThatEveryLineHasFiveFields) {
+    const struct {
+        const char* Name;
+        std::string File;
+        std::string Mark;
+        std::string Expected;
+    } cases[] = {
+        {"plain name and file", "f.t", "m", "m,f.t,1,any,any\n"},
+        {"blanks and tabs are not quoted", "a b\t.t", "m", "m,a b\t.t,1,any,any\n"},
+        {"comma in a name", "f.t", "a,b", "\"a,b\",f.t,1,any,any\n"},
+        {"quote inside a name", "f.t", "x\"y", "\"x\"\"y\",f.t,1,any,any\n"},
+        {"a whole quoted name stays", "f.t", "\"q,r\"", "\"q,r\",f.t,1,any,any\n"},
+        {"an empty quoted name stays", "f.t", "\"\"", "\"\",f.t,1,any,any\n"},
+        {"doubled quotes inside stay", "f.t", "\"a\"\"b\"", "\"a\"\"b\",f.t,1,any,any\n"},
+        {"a name that only begins with a quote", "f.t", "\"x\"y", "\"\"\"x\"\"y\",f.t,1,any,any\n"},
+        {"a lone quote", "f.t", "\"", "\"\"\"\",f.t,1,any,any\n"},
+        {"an undoubled quote inside", "f.t", "\"a\"b\"", "\"\"\"a\"\"b\"\"\",f.t,1,any,any\n"},
+        {"comma in a file name", "a,b.t", "m", "m,\"a,b.t\",1,any,any\n"},
+        {"a file name that begins with a quote", "\"c,d.t", "m", "m,\"\"\"c,d.t\",1,any,any\n"},
+        {"line feed in a file name", "a\nb.t", "m", "m,\"a\nb.t\",1,any,any\n"},
+        {"carriage return in a file name", "a\rb.t", "m", "m,\"a\rb.t\",1,any,any\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Scan({{c.File, Lines({("@ " + c.Mark + " */").c_str()})}}), c.Expected) << c.Name;
+    }
 }
 
 TEST(Placement, EachFileStartsAfresh) {
@@ -238,9 +262,13 @@ TEST(Parser, Table) {
 namespace {
 
 // A name as a result line writes it: between double quotes, its quotes doubled, when it holds a comma or a
-// quote and does not begin with a quote.
+// quote and is not a whole quoted field already (one double quote at each end, every one between doubled).
 std::string Field(const std::string& name) {
-    if (name.find_first_of(",\"") == std::string::npos || name[0] == '"') return name;
+    bool whole = name.size() >= 2 && name.front() == '"' && name.back() == '"';
+    for (std::size_t i = 1; whole && i + 1 < name.size(); ++i) {
+        if (name[i] == '"') whole = name[++i] == '"';
+    }
+    if (name.find_first_of(",\"") == std::string::npos || whole) return name;
     std::string quoted = "\"";
     for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";

@@ -40,7 +40,7 @@ TEST(CFormat, Lines) {
         c("every other line is markable", "#include <x.h>\n}\n/**Mark above m */\n", {"O:m,m.c,2,any,above"}),
         c("override diagnostic comes before the result", "code\n/**Mark above above m */\n",
           {"E:m.c:2:\"above\" overrides earlier position keyword.", "O:m,m.c,1,any,above"}),
-        c("quoted names", "/**Mark \"q,x a,b */\n", {"O:\"q,x,m.c,1,any,any", "O:\"a,b\",m.c,1,any,any"}),
+        c("quoted names", "/**Mark \"q,x a,b */\n", {"O:\"\"\"q,x\",m.c,1,any,any", "O:\"a,b\",m.c,1,any,any"}),
     });
 }
 

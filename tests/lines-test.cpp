@@ -4,7 +4,8 @@
 #include "harness.hpp"
 #include "marks-scanners.hpp"
 #include "marks.hpp"
-#include "scrivel.hpp"
+#include "marks-bytes.hpp"
+#include "scrivel-lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ std::string Lines_Of(const std::string& bytes, bool regular) {
     Register(&scanner);
     Marks::Start_File("f");
     int fd = ::open(path.c_str(), O_RDONLY);
-    Scrivel::Process_Lines(fd, regular);
+    Scrivel::Lines::Process_Lines(fd, regular);
     ::close(fd);
     Marks::End_File();
     return run.Captured().Both;
@@ -100,7 +101,7 @@ std::string Lines_Through_Pipe(const std::string& bytes, unsigned seed) {
     Start_Up();
     Register(&scanner);
     Marks::Start_File("f");
-    Scrivel::Process_Lines(fds[0], false);
+    Scrivel::Lines::Process_Lines(fds[0], false);
     Marks::End_File();
     writer.join();
     ::close(fds[0]);
@@ -109,16 +110,15 @@ std::string Lines_Through_Pipe(const std::string& bytes, unsigned seed) {
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
-// The line loop comes in two widths of byte steps with the same results; each test runs with both, the
-// wide one only where the processor has it.
+// Each test runs with the fast byte searches and with their plain twins.
 template <typename Body>
 void For_Each_Width(Body body) {
-    for (auto steps : {Scrivel::Byte_Steps_T::Narrow, Scrivel::Byte_Steps_T::Wide}) {
-        if (Scrivel::Set_Byte_Steps(steps) != steps) continue;
-        SCOPED_TRACE(steps == Scrivel::Byte_Steps_T::Wide ? "wide steps" : "narrow steps");
+    for (auto kind : {Marks::Bytes::Kind_T::Plain, Marks::Bytes::Kind_T::Fast}) {
+        if (Marks::Bytes::Use(kind) != kind) continue;
+        SCOPED_TRACE(kind == Marks::Bytes::Kind_T::Fast ? "fast searches" : "plain searches");
         body();
     }
-    Scrivel::Set_Byte_Steps(Scrivel::Byte_Steps_T::Wide);
+    Marks::Bytes::Use(Marks::Bytes::Kind_T::Fast);
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ TEST(Lines, AgreeWithTheRulesAcrossBlockBoundaries) {
         std::mt19937 random(20261222);
         const char alphabet[] = {'a', ' ', '\n', '\f', '\r', '\n'};
         for (int round = 0; round < 120; ++round) {
-            std::size_t boundary = Scrivel::Block_Size * (1 + round % 2);
+            std::size_t boundary = Scrivel::Lines::Block_Size * (1 + round % 2);
             std::size_t lead = boundary - random() % 4100;
             std::string bytes;
             while (bytes.size() + 41 <= lead) bytes += (random() % 7 == 0) ? "\n" : "    int filler_line_of_forty_characters;\n";
@@ -231,8 +231,241 @@ TEST(Lines, ReadErrorIsReportedOnceAndEndsTheFile) {
     Register(&scanner);
     Marks::Start_File("dir");
     int fd = ::open(folder.Path().c_str(), O_RDONLY);
-    Scrivel::Process_Lines(fd, false);
+    Scrivel::Lines::Process_Lines(fd, false);
     ::close(fd);
     Marks::End_File();
     EXPECT_EQ(run.Captured().Both, "dir:Cannot read, perhaps not a text file.\n");
+}
+
+// ---- The skipping reader against a model of the whole output -------------------------------------------
+
+namespace {
+
+// A scanner with a tag: "#" opens a comment, "#M" a mark, which runs to the end of the line. Only the
+// lines that begin with "#M" can be marks, and it says so.
+class Tag_Scanner_T final : public Scanner_T {
+public:
+    bool Examine_Line(std::string_view line) const override { return Examine_Comment_Line(line, "#", "#M", ""); }
+    Option_Result Take_Option(std::string_view) override { return {}; }
+    bool Takes_Suffix(std::string_view) const override { return true; }
+    Mark_Lines_T Mark_Lines() const override { return Comment_Mark_Lines("#", "#M"); }
+};
+
+// The rules stated plainly for that scanner, from the bytes to both streams in order: lines as Model cuts
+// them, the comment rule, the keywords "here", "above", "below" and "loop", and the placement of marks.
+// The texts it is given hold no keyword twice.
+std::string Model_Output(const std::string& bytes, bool regular) {
+    std::string out;
+    Marks::Line_T current = 0, last_markable = 0;
+    struct Waiting {
+        Marks::Line_T Line;
+        std::string Name, Part;
+    };
+    std::vector<Waiting> waiting;
+    auto diagnostic = [&](const std::string& message) {
+        out += "f:" + (current ? std::to_string(current) + ":" : "") + message + "\n";
+    };
+    auto result = [&](const std::string& name, Marks::Line_T line, const std::string& part, const std::string& where) {
+        out += name + ",f," + std::to_string(line) + "," + part + "," + where + "\n";
+    };
+    auto scan = [&](const std::string& text, Marks::Line_T line) {
+        current = line;
+        std::size_t first = text.find_first_not_of(" \t\r");
+        if (first == std::string::npos) return;
+        bool markable = text[first] != '#';
+        if (text.compare(first, 2, "#M") == 0) {
+            std::string part = "any", where = "any";
+            std::vector<std::string> words;
+            for (std::size_t at = first + 2;;) {
+                at = text.find_first_not_of(" \t\r", at);
+                if (at == std::string::npos) break;
+                std::size_t end = text.find_first_of(" \t\r", at);
+                words.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+                at = end;
+            }
+            std::size_t i = 0;
+            for (; i < words.size(); ++i) {
+                if (words[i] == "loop") {
+                    part = "loop";
+                } else if (words[i] == "here" || words[i] == "above" || words[i] == "below") {
+                    where = words[i];
+                } else {
+                    break;
+                }
+            }
+            for (; i < words.size(); ++i) {
+                if (where == "below") {
+                    waiting.push_back({line, words[i], part});
+                } else if (where == "above" && last_markable == 0) {
+                    diagnostic("No markable line above this line.");
+                    result(words[i], line, part, where);
+                } else {
+                    result(words[i], where == "above" ? last_markable : line, part, where);
+                }
+            }
+        }
+        if (markable) {
+            std::vector<Waiting> still;
+            for (const auto& w : waiting) {
+                if (w.Line < line) {
+                    result(w.Name, line, w.Part, "below");
+                } else {
+                    still.push_back(w);
+                }
+            }
+            waiting = still;
+            last_markable = line;
+        }
+    };
+    std::size_t pos = 0, size = bytes.size();
+    Marks::Line_T line = 1;
+    for (;;) {
+        std::size_t rest = size - pos;
+        if (rest == 0 || (rest == 1 && bytes[pos] == '\n') ||
+            (regular && rest == 2 && bytes[pos] == '\n' && bytes[pos + 1] == '\f')) {
+            break;
+        }
+        std::size_t k = 0;
+        while (k < 2000 && pos + k < size && bytes[pos + k] != '\n') ++k;
+        std::string piece = bytes.substr(pos, k);
+        pos += k;
+        if (pos == size || bytes[pos] == '\n') {
+            Marks::Line_T next = line + 1;
+            if (pos < size) {
+                ++pos;
+                if (regular && pos < size && bytes[pos] == '\f') {
+                    ++pos;
+                    next = 1;
+                }
+            }
+            std::size_t first = piece.find_first_not_of(' ');
+            piece = first == std::string::npos ? "" : piece.substr(first, piece.find_last_not_of(' ') - first + 1);
+            scan(piece, line);
+            line = next;
+        } else {
+            diagnostic("Source-file line is too long (over 2000 characters).");
+        }
+    }
+    if (!waiting.empty()) {
+        diagnostic("No markable line for " + std::to_string(waiting.size()) + " pending \"below\" marks.");
+        for (const auto& w : waiting) result(w.Name, current + 1, w.Part, "below");
+    }
+    return out;
+}
+
+// A file of code, comments and marks: long skipped runs, runs of comment lines, marks of every position,
+// blank and over-long lines, page breaks.
+std::string Marked_Bytes(std::mt19937& random, std::size_t size) {
+    static const char* const Lines[] = {
+        "int x = a % b;",       "  call(y);",    "# a comment",         "   # indented comment", "", "   ",
+        "x = 1; #M not a mark", "\t#Mx",         "#M here h1",          "  #M above a1 a2",      "#M below b1",
+        "#M loop below b2 b3",  "#Mabove a3",    "\r#M here h2",        "## #M",                 "#MM",
+        "code #",               "\t# M nothing", "#M below loop b4",    "#M",
+    };
+    std::string bytes;
+    while (bytes.size() < size) {
+        std::size_t pick = random() % 40;
+        if (pick < std::size(Lines)) {
+            bytes += Lines[pick];
+        } else if (pick < 34) {
+            bytes += "filler(" + std::to_string(random() % 1000) + ");";
+        } else if (pick < 36) {
+            std::size_t run = random() % 3000;
+            for (std::size_t i = 0; i < run; ++i) bytes += i % 3 ? "# comment\n" : "";
+            bytes += "# end of comments";
+        } else if (pick == 36) {
+            bytes += std::string(1990 + random() % 30, random() % 2 ? ' ' : 'y') + (random() % 2 ? "#M here t" : "");
+        } else if (pick == 37) {
+            bytes += std::string(random() % 4000, 'x');
+        } else {
+            bytes += std::string(random() % 5, ' ');
+        }
+        bytes += random() % 25 == 0 ? "\n\f" : "\n";
+    }
+    bytes.erase(bytes.size() - random() % 3);
+    return bytes;
+}
+
+// Runs the reader over the bytes with the tag scanner, in a plain file or read as a pipe.
+std::string Marks_Of(const std::string& bytes, bool regular, const Scrivel::Lines::Seam_T& seam) {
+    Harness::Temp_Dir folder;
+    std::string path = folder.Write("f", bytes);
+    Harness::In_Process run;
+    Tag_Scanner_T scanner;
+    Start_Up();
+    Register(&scanner);
+    Marks::Start_File("f");
+    int fd = ::open(path.c_str(), O_RDONLY);
+    Scrivel::Lines::Set_Seam(seam);
+    Scrivel::Lines::Process_Lines(fd, regular, regular ? static_cast<std::int64_t>(bytes.size()) : -1);
+    Scrivel::Lines::Set_Seam({});
+    ::close(fd);
+    Marks::End_File();
+    return run.Captured().Both;
+}
+
+}  // namespace
+
+TEST(Skipping, ModelOfTheWholeOutputAgreesWithTheReader) {
+    For_Each_Width([&] {
+        std::mt19937 random(1222);
+        for (int round = 0; round < 60; ++round) {
+            std::string bytes = Marked_Bytes(random, 2000 + random() % 60000);
+            Scrivel::Lines::Seam_T seam;
+            seam.Block = round % 3 == 0 ? Scrivel::Lines::Block_Size : 1 + random() % 5000;
+            for (bool regular : {true, false}) {
+                std::string expected = Model_Output(bytes, regular);
+                seam.Skip = true;
+                ASSERT_EQ(Marks_Of(bytes, regular, seam), expected) << "round " << round << " regular " << regular;
+                seam.Skip = false;
+                ASSERT_EQ(Marks_Of(bytes, regular, seam), expected) << "every line, round " << round;
+            }
+        }
+    });
+}
+
+TEST(Skipping, AboveMarkAfterThousandsOfCommentLinesAndAcrossBlocks) {
+    std::string bytes = "code\n";
+    for (int i = 0; i < 5000; ++i) bytes += "# comment line\n";
+    bytes += "#M above a\n";
+    for (int i = 0; i < 30000; ++i) bytes += "code;\n";
+    for (int i = 0; i < 3000; ++i) bytes += "# comment\n";
+    bytes += "  #M above b\n#M below c\n# x\n\nlast\n";
+    const std::string expected = "a,f,1,any,above\nb,f,35002,any,above\nc,f,38007,any,below\n";
+    ASSERT_EQ(Model_Output(bytes, true), expected);
+    For_Each_Width([&] {
+        for (std::size_t block : {std::size_t(7), std::size_t(4096), Scrivel::Lines::Block_Size}) {
+            Scrivel::Lines::Seam_T seam;
+            seam.Block = block;
+            EXPECT_EQ(Marks_Of(bytes, true, seam), expected) << "block " << block;
+        }
+    });
+}
+
+TEST(Skipping, ReadErrorDropsTheLineThatWaitsForItsNextBytes) {
+    // In a plain file a line is taken only once the two bytes after its line feed are in hand; a read error
+    // before them drops it, whether the lines before were skipped or examined.
+    const std::string bytes = "code\n#M here a\ncode\n#M here b\nmore\n";
+    const struct {
+        std::int64_t Fail_After;
+        std::string Expected;
+    } cases[] = {
+        {0, "f:Cannot read, perhaps not a text file.\n"},
+        {16, "f:1:Cannot read, perhaps not a text file.\n"},
+        {17, "a,f,2,any,here\nf:2:Cannot read, perhaps not a text file.\n"},
+        {22, "a,f,2,any,here\nf:3:Cannot read, perhaps not a text file.\n"},
+        {31, "a,f,2,any,here\nf:3:Cannot read, perhaps not a text file.\n"},
+        {32, "a,f,2,any,here\nb,f,4,any,here\nf:4:Cannot read, perhaps not a text file.\n"},
+    };
+    For_Each_Width([&] {
+        for (const auto& c : cases) {
+            for (bool skip : {true, false}) {
+                for (std::size_t block : {std::size_t(1), std::size_t(5), Scrivel::Lines::Block_Size}) {
+                    Scrivel::Lines::Seam_T seam{block, c.Fail_After, skip};
+                    EXPECT_EQ(Marks_Of(bytes, true, seam), c.Expected)
+                        << "error after " << c.Fail_After << " skip " << skip << " block " << block;
+                }
+            }
+        }
+    });
 }

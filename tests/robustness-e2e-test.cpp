@@ -3,7 +3,7 @@
 // status, and input that no one means to give (any bytes, huge lines, pipes, odd names, files that change
 // while they are read, a flood of marks), none of which may crash, hang, grow memory or lose a result.
 #include "e2e.hpp"
-#include "scrivel.hpp"
+#include "scrivel-lines.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -375,8 +375,10 @@ TEST(HostileInput, FileNamesThatNeedQuoting) {
         {"a quote", {"q\"x.c"}, {{"q\"x.c", above}}, {"E:q\"x.c" + none_above, "O:m,\"q\"\"x.c\",1,any,above"}},
         {"a blank, a comma and a colon", {"a b,c:d.c"}, {{"a b,c:d.c", above}},
          {"E:a b,c:d.c" + none_above, "O:m,\"a b,c:d.c\",1,any,above"}},
-        {"a leading quote is taken as quoted already", {"\"q.c"}, {{"\"q.c", above}},
-         {"E:\"q.c" + none_above, "O:m,\"q.c,1,any,above"}},
+        {"a leading quote is a file name, never a quoted field", {"\"q.c"}, {{"\"q.c", above}},
+         {"E:\"q.c" + none_above, "O:m,\"\"\"q.c\",1,any,above"}},
+        {"a line feed is quoted, so the record spans two lines", {"a\nb.c"}, {{"a\nb.c", above}},
+         {"E:a", "E:b.c" + none_above, "O:m,\"a", "O:b.c\",1,any,above"}},
         {"missing files are named as given", {"x,\"y.c", "./-z,.c"}, {},
          {"E:x,\"y.c:Cannot find this file.", "E:./-z,.c:Cannot find this file."}},
     });
@@ -387,7 +389,7 @@ TEST(HostileInput, FileNamesThatNeedQuoting) {
 TEST(HostileInput, FileThatChangesWhileItIsRead) {
     const std::string line = "/**Mark here m */              \n";
     ASSERT_EQ(line.size(), 32u);
-    const long per_block = long(Scrivel::Block_Size / line.size());
+    const long per_block = long(Scrivel::Lines::Block_Size / line.size());
     // A long name makes the results of one block far more than a pipe and an output buffer hold.
     const std::string name = std::string(200, 'n') + ".c";
     struct Case {

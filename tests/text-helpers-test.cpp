@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "marks-bytes.hpp"
 #include "marks-scanners.hpp"
 #include "marks.hpp"
 
@@ -127,33 +128,38 @@ struct Text_Maker {
 
 }  // namespace
 
-// The short-text splitter against the byte-wise one, on texts of every size it takes. Each text sits in
-// a heap block of exactly its size, so that a sanitizer build catches a read outside it.
-TEST(TextHelpers, WordBitsFindTheWordsNextWordFinds) {
-    Text_Maker maker{12345};
-    for (std::size_t size = 0; size <= Short_Text_Size; ++size) {
-        for (int round = 0; round < 300; ++round) {
-            std::string made = maker.Make(size);
-            auto block = std::make_unique<char[]>(size);
-            std::copy(made.begin(), made.end(), block.get());
-            std::string_view text(block.get(), size);
+// The short-text splitter against the byte-wise one, on texts of every size it takes, with the fast and the
+// plain routines. Each text sits in a heap block of exactly its size, so that a sanitizer build catches a
+// read outside it.
+TEST(TextHelpers, ShortWordsAreTheWordsNextWordFinds) {
+    for (auto kind : {Marks::Bytes::Kind_T::Plain, Marks::Bytes::Kind_T::Fast}) {
+        Marks::Bytes::Use(kind);
+        Text_Maker maker{12345};
+        for (std::size_t size = 0; size <= Marks::Bytes::Short_Text; ++size) {
+            for (int round = 0; round < 300; ++round) {
+                std::string made = maker.Make(size);
+                auto block = std::make_unique<char[]>(size);
+                std::copy(made.begin(), made.end(), block.get());
+                std::string_view text(block.get(), size);
 
-            std::uint64_t bits = Word_Bits(text);
-            std::size_t from = 0;
-            for (;;) {
-                std::optional<Word_T> expected = Next_Word(text, from);
-                std::optional<Word_T> word = Take_Word(bits);
-                ASSERT_EQ(word.has_value(), expected.has_value()) << "size " << size << " round " << round;
-                if (!word) break;
-                ASSERT_EQ(word->First, expected->First) << "size " << size << " round " << round;
-                ASSERT_EQ(word->Last, expected->Last) << "size " << size << " round " << round;
-                from = expected->Last + 1;
+                Marks::Bytes::Short_Words_T words(text);
+                std::size_t from = 0, first = 0, length = 0;
+                for (;;) {
+                    std::optional<Word_T> expected = Next_Word(text, from);
+                    bool found = words.Next(first, length);
+                    ASSERT_EQ(found, expected.has_value()) << "size " << size << " round " << round;
+                    if (!found) break;
+                    ASSERT_EQ(first, expected->First) << "size " << size << " round " << round;
+                    ASSERT_EQ(first + length - 1, expected->Last) << "size " << size << " round " << round;
+                    from = expected->Last + 1;
+                }
             }
         }
     }
+    Marks::Bytes::Use(Marks::Bytes::Kind_T::Fast);
 }
 
-TEST(TextHelpers, WordBitsAtTheEdges) {
+TEST(TextHelpers, BlankBitsAtTheEdges) {
     using namespace std::literals;
     const std::string full(64, 'a');
     const std::string last_blank = std::string(63, 'a') + ' ';
@@ -163,41 +169,27 @@ TEST(TextHelpers, WordBitsAtTheEdges) {
         std::uint64_t Bits;
     } cases[] = {
         {"", 0},
-        {"a", 1},
-        {" a\t", 2},
-        {"\f\v\0\x85"sv, 0xf},  // only the four blanks are blank
-        {"abc", 7},
-        {"       a        ", 1u << 7},        // 16 bytes, one load
-        {"a              b ", 1 | 1u << 15},  // 17: the second load overlaps the first
-        {full, ~std::uint64_t(0)},
-        {last_blank, ~std::uint64_t(0) >> 1},
-        {first_blank, ~std::uint64_t(0) << 1},
+        {"a", 0},
+        {" a\t", 5},
+        {"\f\v\0\x85"sv, 0},  // only the four blanks are blank
+        {"\n\r", 3},
+        {"       a        ", 0xff7f},                  // 16 bytes, one load
+        {"a              b ", 0x17ffe},                // 17: the second load overlaps the first
+        {full, 0},
+        {last_blank, std::uint64_t(1) << 63},
+        {first_blank, 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(Word_Bits(c.Text), c.Bits) << '"' << c.Text << '"';
+    for (auto kind : {Marks::Bytes::Kind_T::Plain, Marks::Bytes::Kind_T::Fast}) {
+        Marks::Bytes::Use(kind);
+        for (const auto& c : cases) EXPECT_EQ(Marks::Bytes::Blank_Bits(c.Text), c.Bits) << '"' << c.Text << '"';
+    }
+    Marks::Bytes::Use(Marks::Bytes::Kind_T::Fast);
 
     // A word that reaches the last of 64 bytes.
-    std::uint64_t bits = ~std::uint64_t(0) << 60;
-    auto word = Take_Word(bits);
-    ASSERT_TRUE(word);
-    EXPECT_EQ(word->First, 60u);
-    EXPECT_EQ(word->Last, 63u);
-    EXPECT_EQ(bits, 0u);
-    EXPECT_FALSE(Take_Word(bits));
-}
-
-TEST(TextHelpers, MarkableFirstBytesAgreeWithTheCommentRule) {
-    // Every byte the table calls decisive must make the line markable under the rule itself; the mark tag
-    // never matches, so no mark reaches the engine.
-    for (std::string_view comment_start : {"/*", "--", "#", ""}) {
-        const auto markable = Markable_First_Bytes(comment_start);
-        for (int c = 0; c < 256; ++c) {
-            std::string line = std::string(1, static_cast<char>(c)) + "x";
-            if (markable[static_cast<std::size_t>(c)]) {
-                EXPECT_TRUE(Examine_Comment_Line(line, comment_start, "\x01\x02", ""))
-                    << "byte " << c << " with comment start \"" << comment_start << '"';
-            }
-        }
-        EXPECT_EQ(std::count(markable.begin(), markable.end(), true), comment_start.empty() ? 0 : 222)
-            << '"' << comment_start << '"';
-    }
+    Marks::Bytes::Short_Words_T words(std::string(60, ' ') + "abcd");
+    std::size_t first = 0, length = 0;
+    ASSERT_TRUE(words.Next(first, length));
+    EXPECT_EQ(first, 60u);
+    EXPECT_EQ(length, 4u);
+    EXPECT_FALSE(words.Next(first, length));
 }

@@ -1,17 +1,12 @@
 #include "marks.hpp"
 
+#include "marks-bytes.hpp"
 #include "marks-output.hpp"
 
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Marks {
 namespace {
@@ -21,84 +16,19 @@ using Scanners::Part_T;
 using Scanners::Position_T;
 using Scanners::Relation_T;
 
-// Copies size bytes, at most 16, and tells whether one of them is a comma or a double quote. Two fixed-size
-// moves overlap unless size is a power of two, single bytes below 4; no byte beyond the size bytes is read
-// or written. For texts this short the library's copy costs more in its call and its choice of method, and
-// a check a byte at a time more in the branch that ends it, than the work itself. Inline, so that a caller
-// that ignores the answer does not compute it.
-[[gnu::always_inline]] inline bool Copy_Short(char* to, const char* from, std::size_t size) {
-    std::uint64_t first = 0, last = 0;  // the bytes moved, zeros above them, which are neither
-    if (size >= 8) {
-        std::memcpy(&first, from, 8);
-        std::memcpy(&last, from + size - 8, 8);
-        std::memcpy(to, &first, 8);
-        std::memcpy(to + size - 8, &last, 8);
-    } else if (size >= 4) {
-        std::uint32_t first4, last4;
-        std::memcpy(&first4, from, 4);
-        std::memcpy(&last4, from + size - 4, 4);
-        std::memcpy(to, &first4, 4);
-        std::memcpy(to + size - 4, &last4, 4);
-        first = first4;
-        last = last4;
-    } else if (size > 0) {
-        to[0] = from[0];
-        to[size / 2] = from[size / 2];
-        to[size - 1] = from[size - 1];
-        first = static_cast<unsigned char>(from[0]) | std::uint64_t(static_cast<unsigned char>(from[size / 2])) << 8;
-        last = static_cast<unsigned char>(from[size - 1]);
-    }
-#if defined(__SSE2__)
-    __m128i both = _mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first));
-    __m128i special = _mm_or_si128(_mm_cmpeq_epi8(both, _mm_set1_epi8(',')), _mm_cmpeq_epi8(both, _mm_set1_epi8('"')));
-    return _mm_movemask_epi8(special) != 0;
-#else
-    // The subtraction flags a byte that was zero, and may flag more only above one that was.
-    auto has_byte = [](std::uint64_t word, unsigned char c) {
-        constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
-        std::uint64_t x = word ^ (Ones * c);
-        return ((x - Ones) & ~x & Highs) != 0;
-    };
-    return has_byte(first, ',') | has_byte(first, '"') | has_byte(last, ',') | has_byte(last, '"');
-#endif
-}
-
-// One waiting "below" mark: the line it was written on, its own copy of the name, its keywords. A name of up
-// to Short_Name bytes is kept in Short, a longer one in Long.
-constexpr std::size_t Short_Name = 16;
+// One waiting "below" mark: the line it was written on, its own copy of the name, its keywords.
 struct Mark_T {
     Line_T Line = 0;
+    std::string Name;
     Mark_Keys_T Keys;
-    std::size_t Name_Size = 0;
-    char Short[Short_Name] = {};
-    std::string Long;
-    void Set_Name(std::string_view name) {
-        Name_Size = name.size();
-        if (name.size() <= Short_Name) {
-            Copy_Short(Short, name.data(), name.size());
-        } else {
-            Long.assign(name);
-        }
-    }
-    std::string_view Name() const { return Name_Size <= Short_Name ? std::string_view(Short, Name_Size) : Long; }
 };
 
 struct Engine_T {
     Scanners::Scanner_Ref Chosen_Scanner = nullptr;
     Scanners::Scanner_Ref Current_Scanner = nullptr;
-    // The scanner that Scan_Line asks: Current_Scanner, or the ignoring one below when that is none.
-    Scanners::Scanner_Ref Line_Scanner = nullptr;
     std::string File_Name;
-    // File_Name as a result line writes it, between its two commas, and padded with Field_Pad zero bytes
-    // so that it is copied in fixed-size moves, one for a short one.
-    std::string File_Field;
-    std::size_t File_Field_Size = 0;
     Line_T Current_Line = 0;
     Line_T Last_Markable_Line = 0;
-    // The digits of the last target line written: the names of one mark share their target line.
-    Line_T Digits_Line = -1;
-    char Digits[24] = {};
-    std::size_t Digits_Size = 0;
     // Marks announced since the last markable line, dropped ones included; the first
     // min(Below_Count, Max_Below_Marks) entries of Below_Marks are in use, in announcement order.
     std::int64_t Below_Count = 0;
@@ -106,27 +36,13 @@ struct Engine_T {
 };
 Engine_T Engine;
 
-// Stands in for the missing scanner of a file without format, so that the per-line path has no test for
-// it. It takes no line and puts the line number back to 0: in such a file no line reaches a scanner.
-class Ignoring_Scanner_T final : public Scanners::Scanner_T {
-public:
-    bool Examine_Line(std::string_view) const override {
-        Engine.Current_Line = 0;
-        return false;
-    }
-    Scanners::Option_Result Take_Option(std::string_view) override { return {}; }
-    bool Takes_Suffix(std::string_view) const override { return false; }
-};
-Ignoring_Scanner_T Ignoring_Scanner;
+// ---- Result lines -----------------------------------------------------------------------------------
 
 constexpr std::string_view Part_Words[] = {"any", "subprogram", "loop", "call"};
 constexpr std::string_view Position_Words[] = {"any", "here", "above", "below"};
 constexpr std::string_view Relation_Words[] = {"", "", "contain", "span"};
 
-constexpr std::size_t Field_Pad = 32;
-
-// The end of a result line after its number, ",part,where" and the line feed, for every parsed mark; each
-// is copied in one fixed-size move.
+// The end of a result line after its number, ",part,where" and the line feed, for every parsed mark.
 struct Tail_T {
     char Text[24];
     std::size_t Size;
@@ -155,50 +71,31 @@ constexpr std::array<Tail_T, 64> Tails = [] {
     return tails;
 }();
 
-// The decimal digits of a number, without blank or sign.
-struct Digits_T {
-    char Text[24];
-    std::size_t Size;
-    explicit Digits_T(std::int64_t value) {
-        Size = static_cast<std::size_t>(std::to_chars(Text, Text + sizeof Text, value).ptr - Text);
-    }
-    std::string_view View() const { return {Text, Size}; }
-};
-
-// Writes the decimal digits of line at to, which has room for 24 bytes, and returns their count. A number
-// under 10^8, the usual case, is made as eight digits with leading zeros from a table of digit pairs, and
-// the zeros are shifted out: no loop and no branch on its length.
-std::size_t Put_Digits(char* to, Line_T line) {
-    static constexpr std::array<char, 200> Pairs = [] {
-        std::array<char, 200> pairs{};
-        for (int i = 0; i < 100; ++i) {
-            pairs[2 * i] = static_cast<char>('0' + i / 10);
-            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-        return pairs;
-    }();
-    if (std::endian::native != std::endian::little || line <= 0 || line >= 100000000) {
-        return static_cast<std::size_t>(std::to_chars(to, to + 24, line).ptr - to);
-    }
-    auto pair = [](std::uint32_t n) {
-        std::uint16_t two;
-        std::memcpy(&two, &Pairs[2 * n], 2);
-        return std::uint64_t(two);
-    };
-    auto value = static_cast<std::uint32_t>(line);
-    std::uint32_t high = value / 10000, low = value % 10000;
-    std::uint64_t digits =
-        pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
-    // Every byte is a digit, so subtracting '0' from each borrows nowhere; the lowest byte left non-zero is
-    // the first significant digit, and there is one because line is positive.
-    auto zeros = static_cast<unsigned>(std::countr_zero(digits - 0x3030303030303030)) / 8;
-    digits >>= 8 * zeros;
-    std::memcpy(to, &digits, 8);
-    return 8 - zeros;
+// A field that holds one of these bytes is written between double quotes, so that every result line reads
+// as five fields.
+constexpr std::array<bool, 256> Quoted_Bytes = [] {
+    std::array<bool, 256> quoted{};
+    for (char c : {',', '"', '\n', '\r'}) quoted[static_cast<unsigned char>(c)] = true;
+    return quoted;
+}();
+bool Needs_Quotes(std::string_view text) {
+    bool quoted = false;
+    for (char c : text) quoted |= Quoted_Bytes[static_cast<unsigned char>(c)];
+    return quoted;
 }
 
-// Writes text at out between double quotes with its quotes doubled, and returns the end. Out of line: rare.
-[[gnu::noinline]] char* Put_Quoted(char* out, std::string_view text) {
+// A whole quoted field: it begins and ends with a double quote, and every double quote between is doubled.
+bool Is_Quoted_Field(std::string_view text) {
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == '"' && text[++i] != '"') return false;
+    }
+    return true;
+}
+
+// Writes text at out between double quotes with its quotes doubled, and returns the end. Needs room for
+// twice the text and two bytes.
+char* Put_Quoted(char* out, std::string_view text) {
     *out++ = '"';
     for (char c : text) {
         if (c == '"') *out++ = '"';
@@ -208,73 +105,73 @@ std::size_t Put_Digits(char* to, Line_T line) {
     return out;
 }
 
-// Writes a field of a result line at out and returns its end: a text that holds a comma or a double quote
-// goes between double quotes with its quotes doubled, unless it already begins with a double quote and so
-// counts as quoted. Needs room for twice the text and two quotes.
-[[gnu::always_inline]] inline char* Put_Field(char* out, std::string_view text) {
-    // Copied while it is checked: most fields need no quotes.
-    static constexpr std::array<bool, 256> Quoted = [] {
-        std::array<bool, 256> quoted{};
-        quoted['"'] = quoted[','] = true;
-        return quoted;
-    }();
-    bool quote = false;
-    if (text.size() <= 16) {
-        quote = Copy_Short(out, text.data(), text.size());
-    } else {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            quote |= Quoted[static_cast<unsigned char>(text[i])];
-            out[i] = text[i];
-        }
-    }
-    if (!quote || text.starts_with('"')) return out + text.size();
-    return Put_Quoted(out, text);
+// Writes a field at out as it stands or quoted, and returns its end.
+char* Put_Field(char* out, std::string_view text, bool quoted) {
+    if (quoted) return Put_Quoted(out, text);
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
-// Makes File_Field for the file name, reusing its memory from file to file.
-void Set_File_Field(std::string_view name) {
-    std::string& field = Engine.File_Field;
-    field.resize(2 * name.size() + 4 + Field_Pad);
-    field[0] = ',';
-    char* end = Put_Field(field.data() + 1, name);
-    *end++ = ',';
-    Engine.File_Field_Size = static_cast<std::size_t>(end - field.data());
-    std::fill(end, field.data() + field.size(), '\0');
+// The result writer keeps what the lines of one file share: the file field, and the digits of the last
+// target line, which the names of one mark share.
+struct Writer_T {
+    std::string File_Field;  // ",file,"
+    Line_T Digits_Line = 0;
+    char Digits[24] = {};
+    std::size_t Digits_Size = 0;
+};
+Writer_T Writer;
+
+void Start_Results(std::string_view file_name) {
+    Writer.File_Field.resize(2 * file_name.size() + 4);
+    char* out = Writer.File_Field.data();
+    *out++ = ',';
+    out = Put_Field(out, file_name, Needs_Quotes(file_name));
+    *out++ = ',';
+    Writer.File_Field.resize(static_cast<std::size_t>(out - Writer.File_Field.data()));
+    Writer.Digits_Line = 0;
 }
 
-// Writes the result line at out, with room for its fixed-size moves, and returns its end. Inline: it is the
-// body of every result.
-[[gnu::always_inline]] inline char* Write_Result(char* out, std::string_view name, Mark_Keys_T keys, Line_T line) {
-    out = Put_Field(out, name);
-    // In fixed-size moves, the last one into the padding: a long path costs a few moves, not a library call.
-    for (std::size_t i = 0; i < Engine.File_Field_Size; i += Field_Pad) {
-        std::memcpy(out + i, Engine.File_Field.data() + i, Field_Pad);
+// Writes the name field at out and returns its end. A name that is a whole quoted field is taken as quoted
+// already: its writer meant it so. Most names are short: copied while they are checked.
+char* Put_Name(char* out, std::string_view name) {
+    bool quoted = name.size() <= Bytes::Short_Field ? Bytes::Copy_Short_Field(out, name) : Needs_Quotes(name);
+    if (!quoted || Is_Quoted_Field(name)) {
+        if (name.size() > Bytes::Short_Field) std::memcpy(out, name.data(), name.size());
+        return out + name.size();
     }
-    out += Engine.File_Field_Size;
-    if (line != Engine.Digits_Line) {
-        Engine.Digits_Line = line;
-        Engine.Digits_Size = Put_Digits(Engine.Digits, line);
+    return Put_Quoted(out, name);
+}
+
+// Writes the result line at out, which has room for Most_Result bytes of it, and returns its end. The digits
+// and the tail are copied whole, as the room allows.
+std::size_t Most_Result(std::string_view name) {
+    return 2 * name.size() + 2 + Writer.File_Field.size() + sizeof Writer.Digits + sizeof Tail_T::Text;
+}
+char* Write_Result(char* out, std::string_view name, Mark_Keys_T keys, Line_T line) {
+    out = Put_Name(out, name);
+    std::memcpy(out, Writer.File_Field.data(), Writer.File_Field.size());
+    out += Writer.File_Field.size();
+    if (line != Writer.Digits_Line) {
+        Writer.Digits_Line = line;
+        Writer.Digits_Size = static_cast<std::size_t>(
+            std::to_chars(Writer.Digits, Writer.Digits + sizeof Writer.Digits, line).ptr - Writer.Digits);
     }
-    std::memcpy(out, Engine.Digits, sizeof Engine.Digits);
-    out += Engine.Digits_Size;
+    std::memcpy(out, Writer.Digits, sizeof Writer.Digits);
+    out += Writer.Digits_Size;
     const Tail_T& tail = Tails[Tail_Index(keys)];
     std::memcpy(out, tail.Text, sizeof tail.Text);
     return out + tail.Size;
 }
 
-// A result line too long for the result buffer's room: assembled apart and handed over whole.
-[[gnu::noinline]] void Put_Long_Result(std::string_view name, Mark_Keys_T keys, Line_T line, std::size_t most) {
-    std::string text(most, '\0');
-    char* end = Write_Result(text.data(), name, keys, line);
-    Output::Put(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
-}
+// ---- Placement ----------------------------------------------------------------------------------------
 
 std::size_t Marks_In_Use() {
     return Engine.Below_Count < Max_Below_Marks ? static_cast<std::size_t>(Engine.Below_Count)
                                                 : static_cast<std::size_t>(Max_Below_Marks);
 }
 
-[[gnu::noinline]] void Put_Too_Many() {
+void Put_Too_Many() {
     Put_Diagnostic("Too many \"below\" marks (over " + std::to_string(Max_Below_Marks) +
                    ") before the next markable line.");
 }
@@ -284,7 +181,7 @@ void Add_Below_Mark(std::string_view name, Mark_Keys_T keys) {
     if (Engine.Below_Count <= Max_Below_Marks) {
         Mark_T& entry = Engine.Below_Marks[static_cast<std::size_t>(Engine.Below_Count - 1)];
         entry.Line = Engine.Current_Line;
-        entry.Set_Name(name);
+        entry.Name.assign(name);
         entry.Keys = keys;
     } else if (Engine.Below_Count == Max_Below_Marks + 1) {
         Put_Too_Many();
@@ -300,7 +197,7 @@ void Settle_Below_Marks(Line_T line, Settle_T which) {
     for (std::size_t j = 0; j < in_use; ++j) {
         Mark_T& entry = Engine.Below_Marks[j];
         if (which == Settle_T::All || entry.Line < line) {
-            Put_Result(entry.Name(), entry.Keys, line);
+            Put_Result(entry.Name, entry.Keys, line);
         } else {
             if (remain != j) std::swap(Engine.Below_Marks[remain], entry);
             ++remain;
@@ -311,10 +208,7 @@ void Settle_Below_Marks(Line_T line, Settle_T which) {
 
 }  // namespace
 
-void Start_Up() {
-    Engine = Engine_T{};
-    Engine.Line_Scanner = &Ignoring_Scanner;
-}
+void Start_Up() { Engine = Engine_T{}; }
 
 void Choose_Format(std::string_view option) {
     Engine.Chosen_Scanner = option == "-auto" ? nullptr : Scanners::Scanner_For_Option(option);
@@ -327,20 +221,37 @@ std::string_view File_Suffix(std::string_view name) {
 
 void Start_File(std::string name) {
     Engine.File_Name = std::move(name);
-    Set_File_Field(Engine.File_Name);
+    Start_Results(Engine.File_Name);
     Engine.Current_Scanner = Engine.Chosen_Scanner != nullptr
                                  ? Engine.Chosen_Scanner
                                  : Scanners::Scanner_For_Suffix(File_Suffix(Engine.File_Name));
     if (Engine.Current_Scanner == nullptr) Put_Diagnostic("No format chosen.");
-    Engine.Line_Scanner = Engine.Current_Scanner != nullptr ? Engine.Current_Scanner : &Ignoring_Scanner;
+}
+
+Scanners::Mark_Lines_T Mark_Lines() {
+    if (Engine.Current_Scanner == nullptr) return {Scanners::Mark_Lines_T::Kind_T::No_Line, {}};
+    return Engine.Current_Scanner->Mark_Lines();
 }
 
 void Scan_Line(std::string_view text, Line_T line) {
+    if (Engine.Current_Scanner == nullptr) return;
     Engine.Current_Line = line;
-    if (Engine.Line_Scanner->Examine_Line(text)) {
+    if (Engine.Current_Scanner->Examine_Line(text)) {
         if (Engine.Below_Count > 0) Settle_Below_Marks(line, Settle_T::Lower_Only);
         Engine.Last_Markable_Line = line;
     }
+}
+
+void Count_Lines(Line_T last) {
+    if (Engine.Current_Scanner != nullptr) Engine.Current_Line = last;
+}
+
+bool Below_Marks_Waiting() { return Engine.Below_Count > 0; }
+
+bool Examine_Skipped_Line(std::string_view text, Line_T line) {
+    if (Engine.Current_Scanner == nullptr || !Engine.Current_Scanner->Examine_Line(text)) return false;
+    Engine.Last_Markable_Line = line;
+    return true;
 }
 
 void End_File() {
@@ -352,8 +263,6 @@ void End_File() {
         Engine.Below_Count = 0;
     }
     Engine.File_Name.clear();
-    Engine.File_Field.clear();
-    Engine.File_Field_Size = 0;
     Engine.Current_Line = 0;
     Engine.Last_Markable_Line = 0;
 }
@@ -362,7 +271,7 @@ void Put_Diagnostic(std::string_view message) {
     std::string line;
     line.reserve(Engine.File_Name.size() + message.size() + 24);
     if (!Engine.File_Name.empty()) line.append(Engine.File_Name).append(":");
-    if (Engine.Current_Line != 0) line.append(Digits_T(Engine.Current_Line).View()).append(":");
+    if (Engine.Current_Line != 0) line.append(std::to_string(Engine.Current_Line)).append(":");
     line.append(message).append("\n");
     Output::Put_Error_Line(line);
 }
@@ -389,11 +298,11 @@ void Add_Mark(std::string_view name, Mark_Keys_T keys) {
 
 void Put_Result(std::string_view name, Mark_Keys_T keys, Line_T line) {
     // The line is written in place in the result buffer, or assembled apart when it is too long for that.
-    // Its pieces are copied in fixed-size moves, which the room asked for covers.
-    std::size_t most = 2 * name.size() + 2 + Engine.File_Field_Size + Field_Pad + sizeof Engine.Digits +
-                       sizeof(Tail_T::Text);
+    std::size_t most = Most_Result(name);
     if (most > Output::Max_Room) {
-        Put_Long_Result(name, keys, line, most);
+        std::string text(most, '\0');
+        char* end = Write_Result(text.data(), name, keys, line);
+        Output::Put(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
         return;
     }
     char* const first = Output::Room(most);

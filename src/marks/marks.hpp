@@ -35,9 +35,26 @@ void Start_File(std::string name);
 // ".". Points into name.
 std::string_view File_Suffix(std::string_view name);
 
-// For every line of the current file, in order: hands the line to the file's scanner; when the scanner says
-// it is markable, writes the waiting "below" marks written on earlier lines with this line as target.
+// Which lines of the current file may hold a mark, as its scanner says; none in a file without format.
+Scanners::Mark_Lines_T Mark_Lines();
+
+// For the lines of the current file that can change the output, in order: hands the line to the file's
+// scanner; when the scanner says it is markable, writes the waiting "below" marks written on earlier lines
+// with this line as target. Ignored in a file without format.
 void Scan_Line(std::string_view text, Line_T line);
+
+// The lines up to last were read without reaching the scanner (they cannot hold a mark, and no mark waits):
+// the current line follows them, for the diagnostics and the end of the file. Ignored in a file without
+// format, where the current line stays 0.
+void Count_Lines(Line_T last);
+
+// Whether "below" marks wait for a markable line: while they do, every line must reach Scan_Line.
+bool Below_Marks_Waiting();
+
+// For a line passed without Scan_Line (so not a mark line), taken back from the end of a run of such lines
+// before the next line that reaches the scanner: tells whether it is markable, and if so makes it the last
+// markable line.
+bool Examine_Skipped_Line(std::string_view text, Line_T line);
 
 // After the last line of every opened file, also after a read error: reports and writes the "below" marks
 // still waiting, then returns to the state between files.
@@ -53,8 +70,10 @@ void Put_Diagnostic(std::string_view message);
 // The engine keeps its own copy of the name.
 void Add_Mark(std::string_view name, Scanners::Mark_Keys_T keys);
 
-// Writes one result line name,file,line,part,where for the current file on standard output; a name or file
-// name that holds a comma or a double quote is quoted, unless it already begins with a double quote.
+// Writes one result line name,file,line,part,where for the current file on standard output. A name or file
+// name that holds a comma, a double quote, a line feed or a carriage return is written between double
+// quotes with its quotes doubled, except a name that is already a whole quoted field ("a,b"), which is
+// written as it stands; so every line reads as five fields.
 void Put_Result(std::string_view name, Scanners::Mark_Keys_T keys, Line_T line);
 
 }  // namespace Marks

@@ -16,6 +16,8 @@ public:
     Option_Result Take_Option(std::string_view option) override;
     // True for "c" and "C".
     bool Takes_Suffix(std::string_view suffix) const override;
+    // The lines that begin with "/**Mark".
+    Mark_Lines_T Mark_Lines() const override;
 };
 
 // Creates the module's scanner and registers it. Called at start-up, before the other scanner modules.

@@ -15,18 +15,12 @@ Scanner_T::Scanner_T(std::string comment_start, std::string mark_start, std::str
       Comment_End(std::move(comment_end)), Option(std::move(option)), Suffix(std::move(suffix)) {}
 
 bool Scanner_T::Examine_Line(std::string_view line) const {
-    // An empty line is blank; most others start with a byte above the space that does not open a comment,
-    // which makes them markable.
-    if (line.empty()) return false;
-    const std::string& comment_start = *Comment_Start;
-    auto head = static_cast<unsigned char>(line[0]);
-    if (head > ' ' && !comment_start.empty() && head != static_cast<unsigned char>(comment_start[0])) return true;
-    return Examine_Other_Line(line);
+    return Examine_Comment_Line(line, *Comment_Start, *Mark_Start, *Comment_End);
 }
 
-// Apart from the short path, so that it stays a few instructions.
-[[gnu::noinline]] bool Scanner_T::Examine_Other_Line(std::string_view line) const {
-    return Examine_Comment_Line(line, *Comment_Start, *Mark_Start, *Comment_End);
+Mark_Lines_T Scanner_T::Mark_Lines() const {
+    if (!Comment_Start || !Mark_Start) return {};
+    return Comment_Mark_Lines(*Comment_Start, *Mark_Start);
 }
 
 Option_Result Scanner_T::Take_Option(std::string_view option) {

@@ -24,6 +24,8 @@ public:
     Option_Result Take_Option(std::string_view option) override;
     // True when the suffix, made lower case, equals Suffix, which must be set.
     bool Takes_Suffix(std::string_view suffix) const override;
+    // The lines that begin with both Comment_Start and Mark_Start; every line while either is unset.
+    Mark_Lines_T Mark_Lines() const override;
 
 protected:
     // Each field is unset or an owned text; an empty text is set.
@@ -32,10 +34,6 @@ protected:
     std::optional<std::string> Comment_End;    // ends the mark text; empty: the mark runs to the line's end
     std::optional<std::string> Option;         // the option that chooses the scanner
     std::optional<std::string> Suffix;         // the lower-case file suffix that maps to the scanner
-
-private:
-    // Examine_Line for the lines that their first byte does not decide.
-    bool Examine_Other_Line(std::string_view line) const;
 };
 
 // Creates the module's scanner with its five texts and registers it. Called at start-up, after the C

@@ -1,16 +1,12 @@
 #include "marks-scanners.hpp"
 
+#include "marks-bytes.hpp"
 #include "marks-output.hpp"
 #include "marks.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Marks::Scanners {
 namespace {
@@ -48,86 +44,16 @@ constexpr Keyword_T Keywords[] = {
 };
 constexpr std::string_view Group_Names[] = {"part", "position", "relation", ""};
 
-// A word is looked up by its size and its second byte, which single out one keyword at most; the word is
-// then compared with it in three 4-byte steps, at its start, its middle and its end (they overlap for a
-// word under 12 bytes), so that no loop and no byte outside the word is needed. The checks below stop the
-// build should a new keyword break either.
-constexpr std::size_t Shortest_Keyword = [] {
-    std::size_t shortest = Keywords[0].Word.size();
-    for (const auto& row : Keywords) shortest = std::min(shortest, row.Word.size());
-    return shortest;
-}();
-constexpr std::size_t Longest_Keyword = [] {
-    std::size_t longest = 0;
-    for (const auto& row : Keywords) longest = std::max(longest, row.Word.size());
-    return longest;
-}();
-static_assert(Shortest_Keyword >= 4 && Longest_Keyword <= 12, "three 4-byte steps cover every keyword");
+constexpr std::size_t Shortest_Keyword = std::ranges::min(Keywords, {}, [](const Keyword_T& row) { return row.Word.size(); }).Word.size();
+constexpr std::size_t Longest_Keyword = std::ranges::max(Keywords, {}, [](const Keyword_T& row) { return row.Word.size(); }).Word.size();
 
-constexpr std::size_t Keyword_Slot(std::size_t size, char second) {
-    return size * 256 + static_cast<unsigned char>(second);
-}
-constexpr bool Keyword_Slots_Differ() {
-    for (std::size_t i = 0; i < std::size(Keywords); ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (Keyword_Slot(Keywords[i].Word.size(), Keywords[i].Word[1]) ==
-                Keyword_Slot(Keywords[j].Word.size(), Keywords[j].Word[1])) {
-                return false;
-            }
-        }
+// The keyword that is word, or none.
+const Keyword_T* Find_Keyword(std::string_view word) {
+    if (word.size() < Shortest_Keyword || word.size() > Longest_Keyword) return nullptr;  // most names
+    for (const Keyword_T& row : Keywords) {
+        if (row.Word == word) return &row;
     }
-    return true;
-}
-static_assert(Keyword_Slots_Differ(), "two keywords of one size share their second byte");
-
-// For every slot, one more than the index of its keyword in Keywords; 0 for none.
-constexpr std::array<std::uint8_t, (Longest_Keyword + 1) * 256> Keyword_Slots = [] {
-    std::array<std::uint8_t, (Longest_Keyword + 1) * 256> slots{};
-    for (std::size_t i = 0; i < std::size(Keywords); ++i) {
-        slots[Keyword_Slot(Keywords[i].Word.size(), Keywords[i].Word[1])] = static_cast<std::uint8_t>(i + 1);
-    }
-    return slots;
-}();
-
-// The three steps of a word of size bytes at text: where they start.
-constexpr std::array<std::size_t, 3> Step_Starts(std::size_t size) { return {0, size / 2 - 2, size - 4}; }
-
-// The four bytes at text, as Load_Step reads them from memory.
-constexpr std::uint32_t Step_Value(const char* text) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 24 - 8 * i;
-        value |= std::uint32_t(static_cast<unsigned char>(text[i])) << shift;
-    }
-    return value;
-}
-std::uint32_t Load_Step(const char* text) {
-    std::uint32_t value;
-    std::memcpy(&value, text, sizeof value);
-    return value;
-}
-
-// The three steps of every keyword.
-constexpr auto Keyword_Steps = [] {
-    std::array<std::array<std::uint32_t, 3>, std::size(Keywords)> steps{};
-    for (std::size_t i = 0; i < std::size(Keywords); ++i) {
-        auto starts = Step_Starts(Keywords[i].Word.size());
-        for (std::size_t j = 0; j < 3; ++j) steps[i][j] = Step_Value(Keywords[i].Word.data() + starts[j]);
-    }
-    return steps;
-}();
-
-// The keyword that is the size bytes at word, or none. Reads no byte outside them.
-const Keyword_T* Find_Keyword(const char* word, std::size_t size) {
-    if (size - Shortest_Keyword > Longest_Keyword - Shortest_Keyword) return nullptr;  // also below: unsigned
-    std::size_t index = Keyword_Slots[Keyword_Slot(size, word[1])];
-    if (index == 0) return nullptr;
-    --index;
-    auto starts = Step_Starts(size);
-    const auto& steps = Keyword_Steps[index];
-    std::uint32_t differ = (Load_Step(word + starts[0]) ^ steps[0]) | (Load_Step(word + starts[1]) ^ steps[1]) |
-                           (Load_Step(word + starts[2]) ^ steps[2]);
-    return differ == 0 ? &Keywords[index] : nullptr;
+    return nullptr;
 }
 
 // The message for a keyword that overrides an earlier one of its group. Out of line: rare.
@@ -210,93 +136,83 @@ std::string Lower_Case(std::string_view text) {
     return lower;
 }
 
-std::uint64_t Word_Bits(std::string_view text) {
-    const char* from = text.data();
-    const std::size_t size = text.size();
-    std::uint64_t blanks = 0;
-#if defined(__SSE2__)
-    // Fixed-size loads, the last of them overlapping the one before where the size is no multiple of
-    // theirs, so that no byte outside the text is read; their masks are shifted to where they were read.
-    auto blank_mask = [](__m128i bytes) {
-        __m128i blank = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-        return std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(blank)));
-    };
-    if (size >= 16) {
-        for (std::size_t i = 0; i < Short_Text_Size; i += 16) {
-            std::size_t at = std::min(i, size - 16);
-            blanks |= blank_mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at))) << at;
-        }
-    } else if (size >= 8) {
-        blanks = blank_mask(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from))) & 0xff;
-        blanks |= (blank_mask(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + size - 8))) & 0xff)
-                  << (size - 8);
-    } else {
-        for (std::size_t i = 0; i < size; ++i) blanks |= std::uint64_t(Is_Blank(from[i])) << i;
+std::optional<std::size_t> First_Non_Blank(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!Is_Blank(text[i])) return i;
     }
-#else
-    for (std::size_t i = 0; i < size; ++i) blanks |= std::uint64_t(Is_Blank(from[i])) << i;
-#endif
-    std::uint64_t in_text = size < 64 ? (std::uint64_t(1) << size) - 1 : ~std::uint64_t(0);
-    return ~blanks & in_text;
+    return std::nullopt;
+}
+
+std::optional<Word_T> Next_Word(std::string_view text, std::size_t from) {
+    std::size_t first = from;
+    while (first < text.size() && Is_Blank(text[first])) ++first;
+    if (first >= text.size()) return std::nullopt;
+    std::size_t last = first;
+    while (last + 1 < text.size() && !Is_Blank(text[last + 1])) ++last;
+    return Word_T{first, last};
+}
+
+bool Examine_Comment_Line(std::string_view line, std::string_view comment_start, std::string_view mark_start,
+                          std::string_view comment_end) {
+    std::optional<std::size_t> first = First_Non_Blank(line);
+    if (!first) return false;
+    std::string_view rest = line.substr(*first);
+    if (!Starts_With(comment_start, rest)) return true;
+    if (Starts_With(mark_start, rest)) Parse_Mark(rest.substr(mark_start.size()), comment_end);
+    return false;
+}
+
+Mark_Lines_T Comment_Mark_Lines(std::string_view comment_start, std::string_view mark_start) {
+    std::string_view longer = comment_start.size() > mark_start.size() ? comment_start : mark_start;
+    std::string_view shorter = comment_start.size() > mark_start.size() ? mark_start : comment_start;
+    if (!Starts_With(shorter, longer)) return {Mark_Lines_T::Kind_T::No_Line, {}};
+    if (longer.empty()) return {Mark_Lines_T::Kind_T::Every_Line, {}};
+    return {Mark_Lines_T::Kind_T::Beginning_With, longer};
 }
 
 namespace {
 
-// The words of a short text, from its word bits.
-class Short_Words_T {
+// The words of a text in order: a short one through the mask of its blank bytes, any other one a byte at a
+// time.
+class Words_T {
 public:
-    explicit Short_Words_T(std::string_view text) : Bits(Word_Bits(text)) {}
-    std::optional<Word_T> Next() { return Take_Word(Bits); }
-
-private:
-    std::uint64_t Bits;
-};
-
-// The words of any text, a byte at a time.
-class Long_Words_T {
-public:
-    explicit Long_Words_T(std::string_view text) : Text(text) {}
-    std::optional<Word_T> Next() {
+    explicit Words_T(std::string_view text) : Text(text), Short(text.size() <= Bytes::Short_Text), Bits(text) {}
+    std::optional<std::string_view> Next() {
+        std::size_t first = 0, size = 0;
+        if (Short) {
+            if (!Bits.Next(first, size)) return std::nullopt;
+            return Text.substr(first, size);
+        }
         std::optional<Word_T> word = Next_Word(Text, From);
-        if (word) From = word->Last + 1;
-        return word;
+        if (!word) return std::nullopt;
+        From = word->Last + 1;
+        return Word_Text(Text, *word);
     }
 
 private:
     std::string_view Text;
+    bool Short;
+    Bytes::Short_Words_T Bits;
     std::size_t From = 0;
 };
-
-template <typename Words_T>
-void Parse_Words(std::string_view text, std::string_view terminator, Words_T& words) {
-    Mark_Keys_T keys;
-    std::optional<Word_T> word = words.Next();
-    for (; word; word = words.Next()) {
-        const Keyword_T* keyword = Find_Keyword(text.data() + word->First, word->Last - word->First + 1);
-        if (keyword == nullptr) break;
-        Apply_Keyword(*keyword, keys);
-    }
-    // The names share the parsed mark. It is put together once: made anew in memory for every call from
-    // its three bytes, it would be read back before those writes could reach the read.
-    const Mark_Keys_T mark = keys;
-    for (; word; word = words.Next()) {
-        std::string_view name = Word_Text(text, *word);
-        if (Same_Text(name, terminator)) return;
-        Add_Mark(name, mark);
-    }
-}
 
 }  // namespace
 
 void Parse_Mark(std::string_view text, std::string_view terminator) {
-    if (text.size() <= Short_Text_Size) {
-        Short_Words_T words(text);
-        Parse_Words(text, terminator, words);
-    } else {
-        Long_Words_T words(text);
-        Parse_Words(text, terminator, words);
+    Words_T words(text);
+    Mark_Keys_T keys;
+    std::optional<std::string_view> word = words.Next();
+    for (; word; word = words.Next()) {
+        const Keyword_T* keyword = Find_Keyword(*word);
+        if (keyword == nullptr) break;
+        Apply_Keyword(*keyword, keys);
+    }
+    // The names share the parsed mark, put together once: made anew in memory for every call from its three
+    // bytes, it would be read back before those writes could reach the read.
+    const Mark_Keys_T mark = keys;
+    for (; word; word = words.Next()) {
+        if (*word == terminator) return;
+        Add_Mark(*word, mark);
     }
 }
 

@@ -7,9 +7,12 @@
 // the empty one is passed as it is; any other names a file that holds the file bytes, made under the argument's name ("/" turned into "_")
 // in a scratch folder, except when it begins with one of these:
 //   "?"  a file that does not exist;   "|"  the bytes through a pipe;   "@"  a folder.
+// Every input runs with skipping and with every line examined, and the two must agree.
 // After every run the captured streams must hold whole lines: results of at least five fields whose last
 // three are a line number that the file can have, a part word and a where word; messages ending in ".".
+#include "marks-bytes.hpp"
 #include "marks-output.hpp"
+#include "scrivel-lines.hpp"
 #include "scrivel.hpp"
 
 #include <algorithm>
@@ -132,10 +135,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         arguments.push_back("f.c");
     }
 
-    // The whole run, once with each width of the line loop's byte steps (the wide one where the processor
-    // has it): both must give the same bytes.
-    auto run = [&](Scrivel::Byte_Steps_T steps) {
-        Scrivel::Set_Byte_Steps(steps);
+    // The whole run twice: skipping the lines that cannot matter with the fast byte searches, and with every
+    // line examined, the plain searches and small reads, so that block ends fall everywhere. Both must give
+    // the same bytes.
+    auto run = [&](bool skip) {
+        Marks::Bytes::Use(skip ? Marks::Bytes::Kind_T::Fast : Marks::Bytes::Kind_T::Plain);
+        Scrivel::Lines::Seam_T seam;
+        seam.Skip = skip;
+        if (!skip) seam.Block = 1 + size % 97;
+        Scrivel::Lines::Set_Seam(seam);
         Scrivel::Start_Up();
         Marks::Output::Capture_T captured;
         Marks::Output::Capture(&captured);
@@ -161,9 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Made.clear();
         return captured;
     };
-    Marks::Output::Capture_T captured = run(Scrivel::Byte_Steps_T::Narrow);
-    Marks::Output::Capture_T wide = run(Scrivel::Byte_Steps_T::Wide);
-    Check(wide.Both == captured.Both && wide.Out == captured.Out && wide.Err == captured.Err);
+    Marks::Output::Capture_T captured = run(true);
+    Marks::Output::Capture_T every = run(false);
+    Check(every.Both == captured.Both && every.Out == captured.Out && every.Err == captured.Err);
 
     // A waiting mark at the end of a file takes the line after the last one.
     std::uint64_t most_line = std::uint64_t(std::count(bytes.begin(), bytes.end(), '\n')) + 2;

@@ -1,0 +1,216 @@
+#include "scrivel-lines.hpp"
+
+#include "marks-bytes.hpp"
+#include "marks-output.hpp"
+#include "marks-scanners.hpp"
+#include "marks.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace Scrivel::Lines {
+namespace {
+
+using Marks::Line_T;
+using Marks::Scanners::Mark_Lines_T;
+
+constexpr char Line_Feed = '\n';
+constexpr char Form_Feed = '\f';
+
+Seam_T Seam;
+
+// The bytes of the file in hand and where the reading stands. Data[Start, End) are read and not yet taken:
+// Start is the start of a line, or of the rest of an over-long one, numbered Line. Data[Run, Start) are
+// whole lines that were only counted since the last line that reached the scanner; their last markable
+// line is looked for before the next line that does, and before they leave the buffer. A block is read
+// behind the bytes kept, at most Max_Line_Length + 2 (a line that waits for the two bytes after its line
+// feed); Bytes::Slack bytes after End are readable.
+struct Reader_T {
+    char Data[Max_Line_Length + 2 + Block_Size + Marks::Bytes::Slack] = {};
+    const char* Start = Data;
+    char* End = Data;
+    const char* Run = Data;
+    Line_T Line = 1;
+    bool In_Long_Line = false;  // pieces of the line at Start were dropped
+    int Fd = -1;
+    bool Regular = false;
+    bool At_End = false;
+    std::int64_t Size = -1;
+    std::int64_t Total = 0;  // bytes read
+    Mark_Lines_T Mark_Lines;
+    bool Every_Line = true;
+};
+Reader_T Reader;
+
+enum class Step_T { Taken, Wait, Done };
+
+std::string_view Trimmed(const char* first, const char* last) {
+    while (first < last && *first == ' ') ++first;
+    while (last > first && last[-1] == ' ') --last;
+    return std::string_view(first, static_cast<std::size_t>(last - first));
+}
+
+bool May_Be_Mark(std::string_view text) {
+    switch (Reader.Mark_Lines.Kind) {
+    case Mark_Lines_T::Kind_T::Every_Line:
+        return true;
+    case Mark_Lines_T::Kind_T::No_Line:
+        return false;
+    case Mark_Lines_T::Kind_T::Beginning_With:
+        break;
+    }
+    auto first = Marks::Scanners::First_Non_Blank(text);
+    return first && Marks::Scanners::Starts_With(Reader.Mark_Lines.Text, text.substr(*first));
+}
+
+// Looks for the last markable line of the run, from its end back, and ends the run. The spaces around a
+// line that is no mark line cannot change whether it is markable, so they stay.
+void Close_Run() {
+    // Only a file whose mark lines begin with a tag has runs whose markable lines can matter.
+    if (Reader.Mark_Lines.Kind != Mark_Lines_T::Kind_T::Beginning_With) {
+        Reader.Run = Reader.Start;
+        return;
+    }
+    const char* end = Reader.Start;
+    Line_T number = Reader.Line - 1;
+    while (end > Reader.Run) {
+        const char* last = end[-1] == Line_Feed ? end - 1 : end;
+        const char* feed = Marks::Bytes::Find_Last_Line_Feed(Reader.Run, last);
+        const char* first = feed != nullptr ? feed + 1 : Reader.Run;
+        if (Marks::Examine_Skipped_Line(std::string_view(first, static_cast<std::size_t>(last - first)), number)) break;
+        end = first;
+        --number;
+    }
+    Reader.Run = Reader.Start;
+}
+
+// Takes the line [Start, last), whose line feed (and page break, when page_break) ends before after, and
+// whose successor is numbered next. It reaches the scanner when it may change the output; else it is only
+// counted and joins the run.
+void Take(const char* last, const char* after, Line_T next, bool page_break) {
+    std::string_view text = Trimmed(Reader.Start, last);
+    if (Reader.Every_Line || Reader.In_Long_Line || page_break || Marks::Below_Marks_Waiting() || May_Be_Mark(text)) {
+        Close_Run();
+        Marks::Scan_Line(text, Reader.Line);
+        Reader.Run = after;
+    } else {
+        Marks::Count_Lines(Reader.Line);
+    }
+    Reader.Line = next;
+    Reader.Start = after;
+    Reader.In_Long_Line = false;
+}
+
+// Drops the next Max_Line_Length characters of an over-long line, with the diagnostic.
+void Drop_Piece() {
+    Close_Run();
+    Marks::Put_Diagnostic("Source-file line is too long (over " + std::to_string(Max_Line_Length) + " characters).");
+    Reader.Start += Max_Line_Length;
+    Reader.Run = Reader.Start;
+    Reader.In_Long_Line = true;
+}
+
+// The line at Start, or a piece of it, when the bytes in hand decide it. In a plain file a line is taken
+// once the two bytes after its line feed are in hand: they decide the page break and the end rule.
+// Elsewhere, and at the end of the file, a line is taken at once, and only an empty one waits for the byte
+// after it. An empty last line is not read.
+Step_T Take_Line() {
+    const char* feed = Marks::Bytes::Find_Line_Feed(Reader.Start, Reader.End);
+    if (feed - Reader.Start > static_cast<std::ptrdiff_t>(Max_Line_Length)) {
+        Drop_Piece();
+        return Step_T::Taken;
+    }
+    if (feed == Reader.End) {
+        if (!Reader.At_End) return Step_T::Wait;
+        if (Reader.Start < Reader.End) Take(Reader.End, Reader.End, Reader.Line + 1, false);
+        return Step_T::Done;
+    }
+    if (Reader.Regular && !Reader.At_End && Reader.End - feed < 3) return Step_T::Wait;
+    bool page_break = Reader.Regular && feed + 1 < Reader.End && feed[1] == Form_Feed;
+    const char* after = feed + 1 + page_break;
+    if (feed == Reader.Start && after == Reader.End) return Reader.At_End ? Step_T::Done : Step_T::Wait;
+    Take(feed, after, page_break ? 1 : Reader.Line + 1, page_break);
+    return Step_T::Taken;
+}
+
+// Takes every line that the bytes in hand decide; false once the file is done.
+bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
+    for (;;) {
+        if (!Reader.Every_Line && !Marks::Below_Marks_Waiting() && Reader.End - Reader.Start > 1) {
+            Marks::Bytes::Passed_T passed = Marks::Bytes::Pass_Lines(Reader.Start, Reader.End - 1, sieve);
+            if (passed.Lines > 0) {
+                Reader.Line += static_cast<Line_T>(passed.Lines);
+                Marks::Count_Lines(Reader.Line - 1);
+                Reader.Start = passed.Stop;
+            }
+        }
+        switch (Take_Line()) {
+        case Step_T::Taken:
+            continue;
+        case Step_T::Wait:
+            return true;
+        case Step_T::Done:
+            return false;
+        }
+    }
+}
+
+// Keeps the bytes not yet taken at the front and reads the next block behind them; false after a read
+// error, which it reports.
+bool Read_Block() {
+    Close_Run();
+    auto kept = static_cast<std::size_t>(Reader.End - Reader.Start);
+    std::memmove(Reader.Data, Reader.Start, kept);
+    Reader.Start = Reader.Run = Reader.Data;
+    Reader.End = Reader.Data + kept;
+    // Results wait in the output buffer while a plain file is read; before a read that may wait for a writer
+    // (a pipe, a terminal) they go out, so nothing produced waits while the program waits.
+    if (!Reader.Regular) Marks::Output::Flush();
+    std::size_t ask = Seam.Block;
+    if (Seam.Fail_After >= 0) ask = std::min<std::size_t>(ask, static_cast<std::size_t>(Seam.Fail_After - Reader.Total));
+    ssize_t got = -1;
+    if (ask > 0) {
+        do {
+            got = ::read(Reader.Fd, Reader.End, ask);
+        } while (got < 0 && errno == EINTR);
+    }
+    if (got < 0) {
+        Marks::Put_Diagnostic("Cannot read, perhaps not a text file.");
+        return false;
+    }
+    Reader.Total += got;
+    // A short read that brings the file to the size it had when it was opened is its end: a further read
+    // could only see bytes written after that, and for a small file it would double the reads.
+    Reader.At_End = got == 0 || (Reader.Size > 0 && static_cast<std::size_t>(got) < ask && Reader.Total == Reader.Size);
+    Reader.End += got;
+    return true;
+}
+
+}  // namespace
+
+void Process_Lines(int fd, bool regular, std::int64_t size) {
+    Reader.End = Reader.Data;
+    Reader.Start = Reader.Run = Reader.Data;
+    Reader.Line = 1;
+    Reader.In_Long_Line = false;
+    Reader.Fd = fd;
+    Reader.Regular = regular;
+    Reader.At_End = false;
+    Reader.Size = size;
+    Reader.Total = 0;
+    Reader.Mark_Lines = Marks::Mark_Lines();
+    Reader.Every_Line = !Seam.Skip || Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Every_Line;
+    std::string_view tag = Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Beginning_With ? Reader.Mark_Lines.Text
+                                                                                          : std::string_view{};
+    const Marks::Bytes::Sieve_T sieve(tag, regular, Max_Line_Length);
+    while (Take_Lines(sieve) && !Reader.At_End && Read_Block()) {
+    }
+}
+
+void Set_Seam(const Seam_T& seam) { Seam = seam; }
+
+}  // namespace Scrivel::Lines

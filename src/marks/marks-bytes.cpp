@@ -1,0 +1,249 @@
+#include "marks-bytes.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if !defined(SCRIVEL_PORTABLE) && defined(__x86_64__) && defined(__GNUC__)
+#define SCRIVEL_X86 1
+#include <immintrin.h>
+#else
+#define SCRIVEL_X86 0
+#endif
+
+namespace Marks::Bytes {
+namespace {
+
+bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool Is_Quoted(char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
+
+// Whether the sieve stops the line that holds the byte at p.
+bool Flagged(const char* p, const Sieve_T& sieve) {
+    return (sieve.Has_Tag && p[0] == sieve.Head && p[sieve.Reach] == sieve.Tail) ||
+           (sieve.Page_Breaks && p[0] == '\n' && p[1] == '\f');
+}
+
+#if SCRIVEL_X86
+#define SCRIVEL_AVX2 [[gnu::target("avx2,bmi,lzcnt,popcnt")]]
+
+SCRIVEL_AVX2 inline __m256i Load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+SCRIVEL_AVX2 inline std::uint64_t Bits(__m256i low, __m256i high) {
+    return std::uint64_t(std::uint32_t(_mm256_movemask_epi8(low))) |
+           std::uint64_t(std::uint32_t(_mm256_movemask_epi8(high))) << 32;
+}
+
+// The bytes among the 32 at p that stop their line, with the line feeds among them.
+template <bool Tag, bool Pages>
+SCRIVEL_AVX2 inline __m256i Stops(const char* p, __m256i bytes, __m256i feeds, const Sieve_T& sieve) {
+    __m256i stop = _mm256_setzero_si256();
+    if constexpr (Tag) {
+        stop = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(sieve.Head)),
+                                _mm256_cmpeq_epi8(Load(p + sieve.Reach), _mm256_set1_epi8(sieve.Tail)));
+    }
+    if constexpr (Pages) {
+        stop = _mm256_or_si256(stop, _mm256_and_si256(feeds, _mm256_cmpeq_epi8(Load(p + 1), _mm256_set1_epi8('\f'))));
+    }
+    return stop;
+}
+
+// 64 bytes a step: a bit for every line feed and for every byte that stops its line.
+template <bool Tag, bool Pages>
+SCRIVEL_AVX2 Passed_T Pass_Lines_Avx2(const char* first, const char* last, const Sieve_T& sieve) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    const char* line = first;
+    std::uint64_t lines = 0;
+    for (const char* p = first; p < last; p += 64) {
+        __m256i low = Load(p), high = Load(p + 32);
+        __m256i low_feeds = _mm256_cmpeq_epi8(low, feed), high_feeds = _mm256_cmpeq_epi8(high, feed);
+        std::uint64_t feeds = Bits(low_feeds, high_feeds);
+        std::uint64_t flags = 0;
+        if constexpr (Tag || Pages) {
+            flags = Bits(Stops<Tag, Pages>(p, low, low_feeds, sieve), Stops<Tag, Pages>(p + 32, high, high_feeds, sieve));
+        }
+        if (auto room = static_cast<std::size_t>(last - p); room < 64) {
+            std::uint64_t inside = (std::uint64_t(1) << room) - 1;
+            feeds &= inside;
+            flags &= inside;
+        }
+        if (flags != 0) feeds &= (flags & (~flags + 1)) - 1;  // the line feeds before the first stop
+        if (feeds != 0) {
+            // Only the first line feed of a step can end a line that began before it.
+            if (p + _tzcnt_u64(feeds) - line > static_cast<std::ptrdiff_t>(sieve.Longest)) return {line, lines};
+            lines += static_cast<std::uint64_t>(_mm_popcnt_u64(feeds));
+            line = p + 64 - _lzcnt_u64(feeds);
+        }
+        if (flags != 0) return {line, lines};
+    }
+    return {line, lines};
+}
+
+SCRIVEL_AVX2 Passed_T Pass_Lines_Fast(const char* first, const char* last, const Sieve_T& sieve) {
+    if (sieve.Has_Tag) {
+        return sieve.Page_Breaks ? Pass_Lines_Avx2<true, true>(first, last, sieve)
+                                 : Pass_Lines_Avx2<true, false>(first, last, sieve);
+    }
+    return sieve.Page_Breaks ? Pass_Lines_Avx2<false, true>(first, last, sieve)
+                             : Pass_Lines_Avx2<false, false>(first, last, sieve);
+}
+
+// 16 bytes a step with SSE2, which every x86-64 processor has; loads overlap inside the text.
+std::uint64_t Blank_Bits_Fast(std::string_view text) {
+    const char* from = text.data();
+    const std::size_t size = text.size();
+    auto blank_mask = [](__m128i bytes) {
+        __m128i blank = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+        return std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(blank)));
+    };
+    if (size < 8) return Plain::Blank_Bits(text);
+    std::uint64_t blanks = 0;
+    if (size >= 16) {
+        for (std::size_t i = 0; i < size; i += 16) {
+            std::size_t at = std::min(i, size - 16);
+            blanks |= blank_mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at))) << at;
+        }
+    } else {
+        blanks = blank_mask(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from))) & 0xff;
+        blanks |= (blank_mask(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + size - 8))) & 0xff) << (size - 8);
+    }
+    return blanks;
+}
+
+// Two fixed-size moves that overlap, unless the size is a power of two; three single bytes below 4, which
+// overlap too. The bytes moved, zeros above them, are checked in one step.
+bool Copy_Short_Field_Fast(char* to, std::string_view text) {
+    const char* from = text.data();
+    const std::size_t size = text.size();
+    std::uint64_t first = 0, last = 0;  // the bytes moved, zeros above them, which are not quoted
+    if (size >= 8) {
+        std::memcpy(&first, from, 8);
+        std::memcpy(&last, from + size - 8, 8);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + size - 8, &last, 8);
+    } else if (size >= 4) {
+        std::uint32_t first4, last4;
+        std::memcpy(&first4, from, 4);
+        std::memcpy(&last4, from + size - 4, 4);
+        std::memcpy(to, &first4, 4);
+        std::memcpy(to + size - 4, &last4, 4);
+        first = first4;
+        last = last4;
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+        first = static_cast<unsigned char>(from[0]) | std::uint64_t(static_cast<unsigned char>(from[size / 2])) << 8;
+        last = static_cast<unsigned char>(from[size - 1]);
+    }
+    __m128i both = _mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first));
+    auto is = [&](char c) { return _mm_cmpeq_epi8(both, _mm_set1_epi8(c)); };
+    __m128i quoted = _mm_or_si128(_mm_or_si128(is(','), is('"')), _mm_or_si128(is('\n'), is('\r')));
+    return _mm_movemask_epi8(quoted) != 0;
+}
+
+bool Fast_Runs_Here() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+}
+#else
+bool Fast_Runs_Here() { return false; }
+#endif
+
+Kind_T In_Use = Fast_Runs_Here() ? Kind_T::Fast : Kind_T::Plain;
+
+}  // namespace
+
+Kind_T Use(Kind_T kind) {
+    In_Use = kind == Kind_T::Fast && Fast_Runs_Here() ? Kind_T::Fast : Kind_T::Plain;
+    return In_Use;
+}
+
+Sieve_T::Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest)
+    : Page_Breaks(page_breaks), Longest(longest) {
+    if (tag.empty()) return;
+    Has_Tag = true;
+    Head = tag[0];
+    Reach = std::min(tag.size() - 1, Tag_Reach);
+    Tail = tag[Reach];
+}
+
+Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve) {
+#if SCRIVEL_X86
+    if (In_Use == Kind_T::Fast) return Pass_Lines_Fast(first, last, sieve);
+#endif
+    return Plain::Pass_Lines(first, last, sieve);
+}
+
+const char* Find_Line_Feed(const char* first, const char* last) {
+    const void* feed = std::memchr(first, '\n', static_cast<std::size_t>(last - first));
+    return feed != nullptr ? static_cast<const char*>(feed) : last;
+}
+
+const char* Find_Last_Line_Feed(const char* first, const char* last) {
+    return static_cast<const char*>(::memrchr(first, '\n', static_cast<std::size_t>(last - first)));
+}
+
+std::uint64_t Blank_Bits(std::string_view text) {
+#if SCRIVEL_X86
+    if (In_Use == Kind_T::Fast) return Blank_Bits_Fast(text);
+#endif
+    return Plain::Blank_Bits(text);
+}
+
+Short_Words_T::Short_Words_T(std::string_view text)
+    : Word_Bits(~Blank_Bits(text) & (text.size() < 64 ? (std::uint64_t(1) << text.size()) - 1 : ~std::uint64_t(0))) {}
+
+bool Short_Words_T::Next(std::size_t& first, std::size_t& size) {
+    if (Word_Bits == 0) return false;
+    // Adding the lowest set bit carries through the run of ones it starts, leaving the bit after the run as
+    // the lowest one set (none when the run reaches bit 63).
+    std::uint64_t after = Word_Bits + (Word_Bits & (~Word_Bits + 1));
+    first = static_cast<std::size_t>(std::countr_zero(Word_Bits));
+    size = static_cast<std::size_t>(std::countr_zero(after)) - first;
+    Word_Bits &= after;
+    return true;
+}
+
+bool Copy_Short_Field(char* to, std::string_view text) {
+#if SCRIVEL_X86
+    if (In_Use == Kind_T::Fast) return Copy_Short_Field_Fast(to, text);
+#endif
+    return Plain::Copy_Short_Field(to, text);
+}
+
+namespace Plain {
+
+Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve) {
+    const char* line = first;
+    std::uint64_t lines = 0;
+    for (const char* p = first; p < last; ++p) {
+        if (Flagged(p, sieve)) break;
+        if (*p == '\n') {
+            if (p - line > static_cast<std::ptrdiff_t>(sieve.Longest)) break;
+            ++lines;
+            line = p + 1;
+        }
+    }
+    return {line, lines};
+}
+
+std::uint64_t Blank_Bits(std::string_view text) {
+    std::uint64_t blanks = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) blanks |= std::uint64_t(Is_Blank(text[i])) << i;
+    return blanks;
+}
+
+bool Copy_Short_Field(char* to, std::string_view text) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        to[i] = text[i];
+        quoted |= Is_Quoted(text[i]);
+    }
+    return quoted;
+}
+
+}  // namespace Plain
+
+}  // namespace Marks::Bytes

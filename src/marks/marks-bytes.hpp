@@ -1,0 +1,87 @@
+// The byte searches of scrivel: passing the lines of a block that cannot matter, finding a line feed,
+// marking the blank bytes of a short text, copying a short field. Every vector instruction and bit trick of
+// the program lives here, each fast routine beside a plain twin that the tests hold it to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace Marks::Bytes {
+
+// The fast routines where the processor has what they need, or the plain twins alone. The processor is asked
+// once, at the first use; a build with SCRIVEL_PORTABLE has the twins alone.
+enum class Kind_T : std::uint8_t { Plain, Fast };
+
+// Chooses the routines for the rest of the run (tests run both) and returns the kind now in use: Fast where
+// the processor lacks it, or in a portable build, gives Plain.
+Kind_T Use(Kind_T kind);
+
+// The bytes after the end of its data that a caller of Pass_Lines has readable: the fast routines look at
+// whole steps, and at the byte Tag_Reach further on.
+constexpr std::size_t Tag_Reach = 15;
+constexpr std::size_t Slack = 64 + Tag_Reach + 1;
+
+// What stops Pass_Lines at a line. A line that may begin with a tag: one that holds a byte equal to the
+// tag's first byte with, Reach bytes further on (the tag's last byte, or its byte Tag_Reach for a longer
+// one), the byte it has there; a line that reads past them. A line whose line feed a form feed follows,
+// when Page_Breaks is set. A line longer than Longest bytes.
+struct Sieve_T {
+    // tag empty: no line stops for a tag.
+    Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest);
+
+    bool Has_Tag = false;
+    char Head = 0;
+    char Tail = 0;
+    std::size_t Reach = 0;
+    bool Page_Breaks = false;
+    std::size_t Longest = 0;
+};
+
+// What Pass_Lines passed: Stop, the start of the first line it did not pass, and the count of lines before.
+struct Passed_T {
+    const char* Stop;
+    std::uint64_t Lines;
+};
+
+// Passes the whole lines from first, the start of a line: a line is passed when its line feed lies before
+// last and the sieve does not stop it. The byte at last is data, and Slack bytes after it are readable.
+Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve);
+
+// The first line feed in [first, last), or last.
+const char* Find_Line_Feed(const char* first, const char* last);
+
+// The last line feed in [first, last), or none (nullptr).
+const char* Find_Last_Line_Feed(const char* first, const char* last);
+
+// A mark text of at most Short_Text bytes is split into words through one mask of its blank bytes.
+constexpr std::size_t Short_Text = 64;
+
+// Bit i is set when byte i of text, at most Short_Text bytes, is a space, tab, line feed or carriage return.
+// Reads no byte outside text.
+std::uint64_t Blank_Bits(std::string_view text);
+
+// The words of a short text, in order, from the mask of its blank bytes.
+class Short_Words_T {
+public:
+    explicit Short_Words_T(std::string_view text);
+    // The next word as its first position and its size; false when none is left.
+    bool Next(std::size_t& first, std::size_t& size);
+
+private:
+    std::uint64_t Word_Bits;  // a bit for every byte of a word not yet taken
+};
+
+// Copies text, at most Short_Field bytes, to to and tells whether it holds a byte that makes a result field
+// quoted: a comma, a double quote, a line feed or a carriage return. Reads and writes no byte outside them.
+constexpr std::size_t Short_Field = 16;
+bool Copy_Short_Field(char* to, std::string_view text);
+
+// The plain twins, for the tests that hold the fast routines to them.
+namespace Plain {
+Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve);
+std::uint64_t Blank_Bits(std::string_view text);
+bool Copy_Short_Field(char* to, std::string_view text);
+}  // namespace Plain
+
+}  // namespace Marks::Bytes

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: Apache-2.0
+// The byte searches: every fast routine against its plain twin, on every alignment and length, and the plain
+// line passer against the rule it stands for.
+#include "marks-bytes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Marks::Bytes;
+
+namespace {
+
+// Bytes rich in what stops a line: line feeds, form feeds, the tag's bytes, and now and then a long run.
+std::string Random_Bytes(std::mt19937& random, std::size_t size, std::string_view tag) {
+    std::string bytes;
+    while (bytes.size() < size) {
+        switch (random() % 12) {
+        case 0:
+            bytes += '\n';
+            break;
+        case 1:
+            bytes += "\n\f";
+            break;
+        case 2:
+            bytes += tag;
+            break;
+        case 3:
+            bytes += tag.substr(0, random() % (tag.size() + 1));
+            break;
+        case 4:
+            if (random() % 8 == 0) bytes += std::string(1990 + random() % 30, 'x');
+            break;
+        default:
+            bytes += static_cast<char>("ab  \t/*M-k"[random() % 10]);
+        }
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+// The rule itself, over a string: a line is passed when its line feed lies before last, no position of the
+// line up to its line feed is flagged and it is at most longest bytes long.
+Passed_T Rule(const char* first, const char* last, const Sieve_T& sieve) {
+    std::uint64_t lines = 0;
+    const char* line = first;
+    for (;;) {
+        const char* feed = line;
+        while (feed < last && *feed != '\n') ++feed;
+        if (feed >= last) return {line, lines};
+        for (const char* p = line; p <= feed; ++p) {
+            bool tag = sieve.Has_Tag && p[0] == sieve.Head && p[sieve.Reach] == sieve.Tail;
+            bool page = sieve.Page_Breaks && p[0] == '\n' && p[1] == '\f';
+            if (tag || page) return {line, lines};
+        }
+        if (feed - line > static_cast<std::ptrdiff_t>(sieve.Longest)) return {line, lines};
+        ++lines;
+        line = feed + 1;
+    }
+}
+
+}  // namespace
+
+TEST(Bytes, SieveTakesTheTagsFirstByteAndOneFurtherOn) {
+    const struct {
+        std::string_view Tag;
+        bool Has_Tag;
+        char Head, Tail;
+        std::size_t Reach;
+    } cases[] = {
+        {"", false, 0, 0, 0},
+        {"#", true, '#', '#', 0},
+        {"/**Mark", true, '/', 'k', 6},
+        {"0123456789abcdefghij", true, '0', 'f', Tag_Reach},
+    };
+    for (const auto& c : cases) {
+        Sieve_T sieve(c.Tag, true, 2000);
+        EXPECT_EQ(sieve.Has_Tag, c.Has_Tag) << c.Tag;
+        if (!c.Has_Tag) continue;
+        EXPECT_EQ(sieve.Head, c.Head) << c.Tag;
+        EXPECT_EQ(sieve.Tail, c.Tail) << c.Tag;
+        EXPECT_EQ(sieve.Reach, c.Reach) << c.Tag;
+    }
+}
+
+TEST(Bytes, PassLinesFastAndPlainAgreeWithTheRule) {
+    if (Use(Kind_T::Fast) != Kind_T::Fast) GTEST_SKIP() << "the processor lacks the fast routines";
+    std::mt19937 random(20261222);
+    for (std::string_view tag : {"", "/**Mark", "#", "---Mark", "a very long tag of many bytes"}) {
+        for (bool pages : {false, true}) {
+            Sieve_T sieve(tag, pages, 2000);
+            for (int round = 0; round < 60; ++round) {
+                std::string bytes = Random_Bytes(random, 200 + random() % 6000, tag);
+                std::vector<char> buffer(bytes.size() + Slack + 64, 'z');
+                for (std::size_t offset = 0; offset < 64; offset += 1 + round % 7) {
+                    std::copy(bytes.begin(), bytes.end(), buffer.begin() + static_cast<std::ptrdiff_t>(offset));
+                    const char* data = buffer.data() + offset;
+                    for (std::size_t from : {std::size_t(0), std::size_t(random() % 100)}) {
+                        std::size_t length = from + random() % (bytes.size() - from);
+                        // From a line start: the line feed before from, when there is one.
+                        std::size_t start = bytes.rfind('\n', from);
+                        start = start == std::string::npos ? 0 : start + 1;
+                        const char* first = data + std::min(start, length);
+                        const char* last = data + length;
+                        Passed_T rule = Rule(first, last, sieve);
+                        Passed_T plain = Plain::Pass_Lines(first, last, sieve);
+                        Passed_T fast = Pass_Lines(first, last, sieve);
+                        ASSERT_EQ(plain.Stop, rule.Stop) << "tag " << tag << " round " << round;
+                        ASSERT_EQ(plain.Lines, rule.Lines) << "tag " << tag << " round " << round;
+                        ASSERT_EQ(fast.Stop, plain.Stop) << "tag " << tag << " round " << round << " offset " << offset;
+                        ASSERT_EQ(fast.Lines, plain.Lines) << "tag " << tag << " round " << round << " offset " << offset;
+                    }
+                }
+            }
+        }
+    }
+    Use(Kind_T::Fast);
+}
+
+TEST(Bytes, PassLinesStopsAtEachKindOfLine) {
+    const std::string filler = "int x;\n";
+    const std::string long_line = std::string(2001, 'y') + "\n";
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        std::uint64_t Lines;  // passed before the stop
+    } cases[] = {
+        {"nothing stops", filler + filler + filler, 3},
+        {"a tag", filler + "  /**Mark x */\n" + filler, 1},
+        {"a tag after code still stops the line", filler + "x; /**Mark x */\n" + filler, 1},
+        {"a page break stops the line before it", filler + filler + "\fz\n" + filler, 1},
+        {"a form feed inside a line does not", filler + "a\fb\n" + filler, 3},
+        {"an over-long line", filler + long_line + filler, 1},
+        {"2000 bytes pass", filler + std::string(2000, 'y') + "\n" + filler, 3},
+    };
+    for (auto kind : {Kind_T::Plain, Kind_T::Fast}) {
+        Use(kind);
+        Sieve_T sieve("/**Mark", true, 2000);
+        for (const auto& c : cases) {
+            std::string buffer = c.Bytes + "x" + std::string(Slack, '\0');
+            const char* last = buffer.data() + c.Bytes.size();
+            EXPECT_EQ(Pass_Lines(buffer.data(), last, sieve).Lines, c.Lines) << c.Name;
+        }
+    }
+    Use(Kind_T::Fast);
+}
+
+TEST(Bytes, CopyShortFieldFastAndPlainAgree) {
+    std::mt19937 random(7);
+    const char alphabet[] = {'a', 'b', ',', '"', '\n', '\r', ' ', '\0'};
+    for (std::size_t size = 0; size <= Short_Field; ++size) {
+        for (int round = 0; round < 200; ++round) {
+            std::string text;
+            for (std::size_t i = 0; i < size; ++i) text += alphabet[random() % (round % 2 ? 8 : 2)];
+            bool expected = text.find_first_of(std::string_view(",\"\n\r")) != std::string::npos;
+            for (auto kind : {Kind_T::Plain, Kind_T::Fast}) {
+                Use(kind);
+                std::string to(size + 2, '#');
+                EXPECT_EQ(Copy_Short_Field(to.data() + 1, text), expected) << '"' << text << '"';
+                EXPECT_EQ(to, "#" + text + "#") << "no byte outside is written";
+            }
+        }
+    }
+    Use(Kind_T::Fast);
+}
