@@ -69,19 +69,17 @@ for flag in ["-h", "--help"]:
     check(status == 0 and out.startswith("Usage: scrivel-to-jsonl [FILE]...\n") and err == "",
           f"{flag}: status {status}, {out[:60]!r}, {err!r}")
 
-# End to end: mark names and file names with commas and quotes, given to scrivel, come back as written;
-# a name written as a quoted field comes back as its content. Until scrivel quotes a name that begins
-# with a double quote but is not a whole quoted field, a file name that begins with one and one that
-# holds a line feed, the files marked "new" are left out here (quoting-cases.csv has their new forms).
+# End to end: mark names and file names with commas, quotes and a line feed, given to scrivel, come back
+# as written; a name written as a quoted field comes back as its content.
 marks = [
-    ("plain.c", ["plain", "a,b", 'x"y', '"the,call"', '""', '"a""b"', 'say""hi', "b*/"], ""),
-    ("with,comma.c", ["n", '"x,y"'], ""),
-    ('with"quote.c', ["n"], ""),
-    ("naïve.c", ["ünï"], ""),
-    ("odd.c", ['"odd', '"x"y', '"a",b'], "new"),
-    ('"lead.c', ["n"], "new"),
-    ('"c,d.c', ["ok", "a,b"], "new"),
-    ("a\nb.c", ["n"], "new"),
+    ("plain.c", ["plain", "a,b", 'x"y', '"the,call"', '""', '"a""b"', 'say""hi', "b*/"]),
+    ("with,comma.c", ["n", '"x,y"']),
+    ('with"quote.c', ["n"]),
+    ("naïve.c", ["ünï"]),
+    ("odd.c", ['"odd', '"x"y', '"a",b']),
+    ('"lead.c', ["n"]),
+    ('"c,d.c', ["ok", "a,b"]),
+    ("a\nb.c", ["n"]),
 ]
 
 
@@ -89,27 +87,18 @@ def well_formed(word):
     return len(word) >= 2 and word[0] == word[-1] == '"' and '"' not in word[1:-1].replace('""', "")
 
 
-def through_scrivel(marks):
-    with tempfile.TemporaryDirectory() as work:
-        for name, words, _ in marks:
-            with open(os.path.join(work, name), "w", encoding="utf-8") as f:
-                f.write("/**Mark here " + " ".join(words) + " */\n")
-        run = subprocess.run([scrivel, "-c"] + [name for name, _, _ in marks], cwd=work, capture_output=True)
-    check(run.returncode == 0 and run.stderr == b"", f"scrivel: status {run.returncode}, {run.stderr!r}")
-    return run.stdout
-
-
-results = through_scrivel(marks)
-if b'n,"""lead.c",1,any,here\n' not in results:
-    print("note: this scrivel takes a name or file name that begins with a double quote as quoted already;"
-          " the cases it writes otherwise now are checked from quoting-cases.csv only")
-    marks = [mark for mark in marks if mark[2] != "new"]
-    results = through_scrivel(marks)
+with tempfile.TemporaryDirectory() as work:
+    for name, words in marks:
+        with open(os.path.join(work, name), "w", encoding="utf-8") as f:
+            f.write("/**Mark here " + " ".join(words) + " */\n")
+    run = subprocess.run([scrivel, "-c"] + [name for name, _ in marks], cwd=work, capture_output=True)
+check(run.returncode == 0 and run.stderr == b"", f"scrivel: status {run.returncode}, {run.stderr!r}")
+results = run.stdout
 status, out, err = convert([], results)
 check(status == 0 and err == "", f"scrivel's results: status {status}, {err!r}")
 got = [(r["file"], r["name"]) for r in map(json.loads, out.splitlines())]
 want = [(name, word[1:-1].replace('""', '"') if well_formed(word) else word)
-        for name, words, _ in marks for word in words]
+        for name, words in marks for word in words]
 check(got == want, f"scrivel's results came back as {got}, want {want}")
 
 # A reader that goes away stops the converter quietly.
