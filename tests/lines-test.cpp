@@ -30,11 +30,12 @@ public:
 };
 
 // The line rules stated plainly over a whole string: the end rule, pieces of at most 2000 characters,
-// the page break after a line feed in a plain file, spaces trimmed at both ends.
-std::string Model(const std::string& bytes, bool regular) {
-    std::string out;
+// the page break after a line feed in a plain file, spaces trimmed at both ends. Calls line(text, number)
+// for every line and too_long() for every piece dropped.
+template <typename On_Line, typename On_Too_Long>
+void Cut_Lines(const std::string& bytes, bool regular, On_Line line_of, On_Too_Long too_long) {
     std::size_t pos = 0, size = bytes.size();
-    Marks::Line_T line = 1, current = 0;
+    Marks::Line_T line = 1;
     for (;;) {
         std::size_t rest = size - pos;
         if (rest == 0 || (rest == 1 && bytes[pos] == '\n') ||
@@ -56,31 +57,54 @@ std::string Model(const std::string& bytes, bool regular) {
             }
             std::size_t first = piece.find_first_not_of(' ');
             piece = first == std::string::npos ? "" : piece.substr(first, piece.find_last_not_of(' ') - first + 1);
-            out += "f:" + std::to_string(line) + ":[" + piece + "]\n";
-            current = line;
+            line_of(piece, line);
             line = next;
         } else {
-            out += "f:" + (current ? std::to_string(current) + ":" : "") +
-                   "Source-file line is too long (over 2000 characters).\n";
+            too_long();
         }
     }
+}
+
+// What a scanner that records every line sees, as Lines_Of returns it.
+std::string Model(const std::string& bytes, bool regular) {
+    std::string out;
+    Marks::Line_T current = 0;
+    Cut_Lines(
+        bytes, regular,
+        [&](const std::string& text, Marks::Line_T line) {
+            out += "f:" + std::to_string(line) + ":[" + text + "]\n";
+            current = line;
+        },
+        [&] {
+            out += "f:" + (current ? std::to_string(current) + ":" : "") +
+                   "Source-file line is too long (over 2000 characters).\n";
+        });
     return out;
 }
 
-// Runs the line loop over the bytes, read from a plain file, and returns what the scanner saw.
-std::string Lines_Of(const std::string& bytes, bool regular) {
+// Runs the line reader with the scanner alone registered over the bytes, read from a plain file (taken as
+// one or not), and returns what the engine wrote, both streams in order.
+std::string Read_With(Scanner_T& scanner, const std::string& bytes, bool regular,
+                      const Scrivel::Lines::Seam_T& seam = {}) {
     Harness::Temp_Dir folder;
     std::string path = folder.Write("f", bytes);
     Harness::In_Process run;
-    Recording_Scanner_T scanner;
     Start_Up();
     Register(&scanner);
     Marks::Start_File("f");
     int fd = ::open(path.c_str(), O_RDONLY);
-    Scrivel::Lines::Process_Lines(fd, regular);
+    Scrivel::Lines::Set_Seam(seam);
+    Scrivel::Lines::Process_Lines(fd, regular, regular ? static_cast<std::int64_t>(bytes.size()) : -1);
+    Scrivel::Lines::Set_Seam({});
     ::close(fd);
     Marks::End_File();
     return run.Captured().Both;
+}
+
+// What the recording scanner saw.
+std::string Lines_Of(const std::string& bytes, bool regular) {
+    Recording_Scanner_T scanner;
+    return Read_With(scanner, bytes, regular);
 }
 
 // The same through a pipe, written in chunks of random size, so lines are cut at any place.
@@ -317,35 +341,7 @@ std::string Model_Output(const std::string& bytes, bool regular) {
             last_markable = line;
         }
     };
-    std::size_t pos = 0, size = bytes.size();
-    Marks::Line_T line = 1;
-    for (;;) {
-        std::size_t rest = size - pos;
-        if (rest == 0 || (rest == 1 && bytes[pos] == '\n') ||
-            (regular && rest == 2 && bytes[pos] == '\n' && bytes[pos + 1] == '\f')) {
-            break;
-        }
-        std::size_t k = 0;
-        while (k < 2000 && pos + k < size && bytes[pos + k] != '\n') ++k;
-        std::string piece = bytes.substr(pos, k);
-        pos += k;
-        if (pos == size || bytes[pos] == '\n') {
-            Marks::Line_T next = line + 1;
-            if (pos < size) {
-                ++pos;
-                if (regular && pos < size && bytes[pos] == '\f') {
-                    ++pos;
-                    next = 1;
-                }
-            }
-            std::size_t first = piece.find_first_not_of(' ');
-            piece = first == std::string::npos ? "" : piece.substr(first, piece.find_last_not_of(' ') - first + 1);
-            scan(piece, line);
-            line = next;
-        } else {
-            diagnostic("Source-file line is too long (over 2000 characters).");
-        }
-    }
+    Cut_Lines(bytes, regular, scan, [&] { diagnostic("Source-file line is too long (over 2000 characters)."); });
     if (!waiting.empty()) {
         diagnostic("No markable line for " + std::to_string(waiting.size()) + " pending \"below\" marks.");
         for (const auto& w : waiting) result(w.Name, current + 1, w.Part, "below");
@@ -386,22 +382,10 @@ std::string Marked_Bytes(std::mt19937& random, std::size_t size) {
     return bytes;
 }
 
-// Runs the reader over the bytes with the tag scanner, in a plain file or read as a pipe.
+// What the tag scanner found.
 std::string Marks_Of(const std::string& bytes, bool regular, const Scrivel::Lines::Seam_T& seam) {
-    Harness::Temp_Dir folder;
-    std::string path = folder.Write("f", bytes);
-    Harness::In_Process run;
     Tag_Scanner_T scanner;
-    Start_Up();
-    Register(&scanner);
-    Marks::Start_File("f");
-    int fd = ::open(path.c_str(), O_RDONLY);
-    Scrivel::Lines::Set_Seam(seam);
-    Scrivel::Lines::Process_Lines(fd, regular, regular ? static_cast<std::int64_t>(bytes.size()) : -1);
-    Scrivel::Lines::Set_Seam({});
-    ::close(fd);
-    Marks::End_File();
-    return run.Captured().Both;
+    return Read_With(scanner, bytes, regular, seam);
 }
 
 }  // namespace

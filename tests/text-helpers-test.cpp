@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace Marks::Scanners;
 
@@ -138,9 +138,8 @@ TEST(TextHelpers, ShortWordsAreTheWordsNextWordFinds) {
         for (std::size_t size = 0; size <= Marks::Bytes::Short_Text; ++size) {
             for (int round = 0; round < 300; ++round) {
                 std::string made = maker.Make(size);
-                auto block = std::make_unique<char[]>(size);
-                std::copy(made.begin(), made.end(), block.get());
-                std::string_view text(block.get(), size);
+                std::vector<char> block(made.begin(), made.end());
+                std::string_view text(block.data(), block.size());
 
                 Marks::Bytes::Short_Words_T words(text);
                 std::size_t from = 0, first = 0, length = 0;

@@ -176,7 +176,8 @@ namespace {
 // time.
 class Words_T {
 public:
-    explicit Words_T(std::string_view text) : Text(text), Short(text.size() <= Bytes::Short_Text), Bits(text) {}
+    explicit Words_T(std::string_view text)
+        : Text(text), Short(text.size() <= Bytes::Short_Text), Bits(Short ? text : std::string_view{}) {}
     std::optional<std::string_view> Next() {
         std::size_t first = 0, size = 0;
         if (Short) {
