@@ -35,10 +35,11 @@ done
 ! grep -E '\.[1-9]$|/LICENSE$' "$work/contents" || { echo "an uncompressed man page, or LICENSE beside copyright"; fail=1; }
 
 dpkg-deb -x "$deb" "$work/root"
-# gzip -9n: no file name and no time stamp in the header, so that the same page gives the same bytes.
+# gzip -9n: no file name and no time stamp in the header, so that the same page gives the same bytes, and
+# the flag of the best compression (2).
 for page in "$work"/root/usr/share/man/man1/*.gz "$work/root/usr/share/doc/scrivel/changelog.gz"; do
-    header=$(od -An -tu1 -N8 "$page" | tr -s ' ')
-    [[ $header == " 31 139 8 0 0 0 0 0" ]] || { echo "${page#"$work/root"}: not made with gzip -n ($header)"; fail=1; }
+    header=$(od -An -tu1 -N9 "$page" | tr -s ' ')
+    [[ $header == " 31 139 8 0 0 0 0 0 2" ]] || { echo "${page#"$work/root"}: not made with gzip -9n ($header)"; fail=1; }
 done
 grep -q "^License: Apache-2.0\$" "$work/root/usr/share/doc/scrivel/copyright" || { echo "copyright: no licence"; fail=1; }
 zcat "$work/root/usr/share/doc/scrivel/changelog.gz" | head -n 1 | grep -q "^scrivel ($version) " ||
