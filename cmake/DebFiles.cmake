@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: Apache-2.0
 # Run by CPack (CPACK_PRE_BUILD_SCRIPTS) on the tree it has installed for the Debian package, before it
 # packs it: what Debian asks of a package beyond the install. The man pages compressed with gzip -9n, the
-# licence as a machine-readable copyright file in place of LICENSE, CHANGELOG.md as changelog.gz, the
-# converter run by the system's python3, and the lintian override for a statically linked binary.
+# zsh completion where Debian's zsh looks, the licence as a machine-readable copyright file in place of
+# LICENSE, CHANGELOG.md as changelog.gz, the converter run by the system's python3, and the lintian
+# override for a statically linked binary.
 # CPACK_SCRIVEL_SOURCE_DIR and the GNUInstallDirs folders come from the CPack configuration.
 set(usr "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 if(NOT IS_DIRECTORY "${usr}/${CPACK_SCRIVEL_BINDIR}")
@@ -23,6 +24,13 @@ foreach(page IN LISTS pages)
   gzip_9n("${page}" "${page}.gz")
   file(REMOVE "${page}")
 endforeach()
+
+# Debian's zsh looks for the completions of packages in vendor-completions, not in site-functions, which
+# it keeps for /usr/local.
+file(MAKE_DIRECTORY "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/vendor-completions")
+file(RENAME "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/site-functions/_scrivel"
+     "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/vendor-completions/_scrivel")
+file(REMOVE_RECURSE "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/site-functions")
 
 file(REMOVE "${doc}/LICENSE")
 file(COPY_FILE "${CPACK_SCRIVEL_SOURCE_DIR}/data/debian/copyright" "${doc}/copyright")

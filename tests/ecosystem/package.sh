@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # CPack builds a .deb named after the project version that holds the program, the converter, their man
-# pages compressed with gzip -9n, the three completions, the CMake package, the copyright file and the
-# changelog under /usr; lintian (when installed) reports no error and no warning; the programs unpacked
-# from it run. The package is made with a maintainer address that is not a placeholder, as a packager's is.
+# pages compressed with gzip -9n, the three completions (zsh's where Debian's zsh looks for it), the
+# CMake package, the copyright file and the changelog under /usr; lintian (when installed) reports no
+# error and no warning; the programs unpacked from it run. The package is made with a maintainer address that is not a placeholder, as a packager's is.
 # Usage: package.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1 version=$2
@@ -27,12 +27,13 @@ for field in "Package: scrivel" "Version: $version" "Section: devel" "Depends: p
 done
 dpkg-deb --contents "$deb" | awk '{print $NF}' >"$work/contents"
 for file in bin/scrivel bin/scrivel-to-jsonl share/man/man1/scrivel.1.gz share/man/man1/scrivel-to-jsonl.1.gz \
-    share/bash-completion/completions/scrivel share/zsh/site-functions/_scrivel \
+    share/bash-completion/completions/scrivel share/zsh/vendor-completions/_scrivel \
     share/fish/vendor_completions.d/scrivel.fish share/doc/scrivel/copyright share/doc/scrivel/changelog.gz \
     lib/cmake/scrivel/scrivel-config.cmake lib/cmake/scrivel/scrivel-config-version.cmake; do
     grep -qx "./usr/$file" "$work/contents" || { echo "not in the package: /usr/$file"; cat "$work/contents"; fail=1; }
 done
-! grep -E '\.[1-9]$|/LICENSE$' "$work/contents" || { echo "an uncompressed man page, or LICENSE beside copyright"; fail=1; }
+! grep -E '\.[1-9]$|/LICENSE$|/site-functions/' "$work/contents" ||
+    { echo "an uncompressed man page, LICENSE beside copyright, or zsh's site-functions"; fail=1; }
 
 dpkg-deb -x "$deb" "$work/root"
 # gzip -9n: no file name and no time stamp in the header, so that the same page gives the same bytes, and
