@@ -46,6 +46,16 @@ grep -q "^License: Apache-2.0\$" "$work/root/usr/share/doc/scrivel/copyright" ||
 zcat "$work/root/usr/share/doc/scrivel/changelog.gz" | head -n 1 | grep -q "^scrivel ($version) " ||
     { echo "changelog.gz does not begin with version $version"; fail=1; }
 
+# The shells of this machine look for completions where the package puts them.
+if command -v zsh >/dev/null; then
+    zsh -fc 'print -l $fpath' | grep -qx /usr/share/zsh/vendor-completions ||
+        { echo "zsh does not look in /usr/share/zsh/vendor-completions"; fail=1; }
+fi
+if command -v fish >/dev/null; then
+    fish -c 'string join \n $__fish_vendor_completionsdirs' | grep -qx /usr/share/fish/vendor_completions.d ||
+        { echo "fish does not look in /usr/share/fish/vendor_completions.d"; fail=1; }
+fi
+
 # A static binary (the default) needs nothing; a dynamic one must name the libraries it loads.
 if command -v readelf >/dev/null && readelf -d "$work/root/usr/bin/scrivel" | grep -q NEEDED; then
     grep -q "^ Depends: .*libc6" "$work/info" || { echo "a dynamic binary without Depends on libc6"; fail=1; }
