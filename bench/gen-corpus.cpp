@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // gen-corpus: writes the benchmark corpora for scrivel into a folder.
 //
 //   gen-corpus OUTDIR [--only LIST] [--scale F] [--force] [--list]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // memchr-loop: the reference speed for reading source files.
 //
 //   memchr-loop FILE...

@@ -1,48 +1,86 @@
-# Install rules and the Debian package: the binary, the man page and the bash completion under the usual
-# GNUInstallDirs places, and a CPack DEB configuration. Included at the end of the top-level CMakeLists.txt.
-# The version comes from the project() call there, the one place it is written.
+# SPDX-License-Identifier: Apache-2.0
+# Install rules and the Debian package: the program and the JSON Lines converter, their man pages, the
+# completions for bash, zsh and fish, the licence, and the CMake package (find_package(scrivel)), under
+# the usual GNUInstallDirs places; and a CPack DEB configuration. Included at the end of the top-level
+# CMakeLists.txt. The version comes from the project() call there, the one place it is written.
 include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
 
-install(TARGETS scrivel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS scrivel EXPORT scrivel-targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The man page is written by hand without a version; the installed copy gets the project version in the
-# fourth field of its .TH line.
-set(scrivel_man_source ${PROJECT_SOURCE_DIR}/doc/scrivel.1)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${scrivel_man_source})
-file(READ ${scrivel_man_source} scrivel_man_page)
-string(REPLACE "\n.TH SCRIVEL 1 \"\" \"scrivel\" " "\n.TH SCRIVEL 1 \"\" \"scrivel ${PROJECT_VERSION}\" "
-       scrivel_man_versioned "${scrivel_man_page}")
-if(scrivel_man_versioned STREQUAL scrivel_man_page)
-  message(FATAL_ERROR "doc/scrivel.1: no .TH line of the form .TH SCRIVEL 1 \"\" \"scrivel\" ...")
-endif()
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/doc/scrivel.1 CONTENT "${scrivel_man_versioned}" @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/doc/scrivel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The converter lies beside the built scrivel under its command name too, so that a PATH with the build
+# folder on it has both commands.
+set(scrivel_converter ${PROJECT_SOURCE_DIR}/examples/tools/scrivel-to-jsonl.py)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/scrivel-to-jsonl
+                   COMMAND ${CMAKE_COMMAND} -E copy ${scrivel_converter} ${PROJECT_BINARY_DIR}/scrivel-to-jsonl
+                   DEPENDS ${scrivel_converter} VERBATIM)
+add_custom_target(scrivel_converter ALL DEPENDS ${PROJECT_BINARY_DIR}/scrivel-to-jsonl)
+install(PROGRAMS ${PROJECT_BINARY_DIR}/scrivel-to-jsonl DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# bash-completion looks here (under each of $XDG_DATA_DIRS) for a file named after the command.
+# The man pages are written by hand without a version; the installed copies get the project version in
+# the fourth field of their .TH line.
+foreach(page scrivel.1 scrivel-to-jsonl.1)
+  set(source ${PROJECT_SOURCE_DIR}/doc/${page})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(REGEX REPLACE "\n\\.TH ([A-Z-]+) 1 \"\" \"scrivel\" " "\n.TH \\1 1 \"\" \"scrivel ${PROJECT_VERSION}\" "
+         versioned "${text}")
+  if(versioned STREQUAL text)
+    message(FATAL_ERROR "doc/${page}: no .TH line of the form .TH NAME 1 \"\" \"scrivel\" ...")
+  endif()
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/doc/${page} CONTENT "${versioned}" @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/doc/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+# Each shell looks in its place (under each of $XDG_DATA_DIRS, or on zsh's $fpath) for the completion.
 install(FILES ${PROJECT_SOURCE_DIR}/data/bash-completion/scrivel
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${PROJECT_SOURCE_DIR}/data/zsh/_scrivel DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+install(FILES ${PROJECT_SOURCE_DIR}/data/fish/scrivel.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The CMake package: the imported executable scrivel::scrivel and the function scrivel_add_marks.
+set(scrivel_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/scrivel)
+install(EXPORT scrivel-targets NAMESPACE scrivel:: DESTINATION ${scrivel_cmake_dir})
+# Before 1.0 a minor version may change what the function does.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/scrivel-config-version.cmake
+                                 COMPATIBILITY SameMinorVersion ARCH_INDEPENDENT)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/scrivel-config.cmake ${PROJECT_SOURCE_DIR}/cmake/ScrivelMarks.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/ScrivelMarksRun.cmake ${PROJECT_BINARY_DIR}/scrivel-config-version.cmake
+        DESTINATION ${scrivel_cmake_dir})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME scrivel)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find the marks written in source comments and the lines they stand for")
 set(CPACK_PACKAGE_DESCRIPTION
-    "scrivel reads C, Ada and other source files and writes, for every mark written in a comment\n\
-(such as /**Mark loop below outer */), one line: the mark name, the file, the line the mark\n\
-stands for, the part and the position. Analysis, test and coverage tools can then refer to\n\
-named places instead of line numbers.")
+    "scrivel reads C, Ada and other source files and writes, for every mark\n\
+written in a comment (such as /**Mark loop below outer */), one line: the\n\
+mark name, the file, the line the mark stands for, the part and the\n\
+position. Analysis, test and coverage tools can then refer to named places\n\
+instead of line numbers. scrivel-to-jsonl turns these lines into JSON Lines.")
 set(SCRIVEL_PACKAGE_MAINTAINER "scrivel developers <scrivel@localhost>"
-    CACHE STRING "The Maintainer field of the Debian package")
+    CACHE STRING "The Maintainer field of the Debian package: set your own name and address")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SCRIVEL_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The converter is a Python script; scrivel itself needs nothing.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS python3)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # A static binary (the default, SCRIVEL_STATIC) depends on nothing; a dynamic one gets its Depends from
 # dpkg-shlibdeps (package dpkg-dev).
-if(NOT SCRIVEL_STATIC OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+if(NOT scrivel_static)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
+set(CPACK_SCRIVEL_STATIC ${scrivel_static})
+# What Debian asks beyond the install (compressed man pages, copyright, changelog, lintian override).
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebFiles.cmake)
+set(CPACK_SCRIVEL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_SCRIVEL_BINDIR ${CMAKE_INSTALL_BINDIR})
+set(CPACK_SCRIVEL_MANDIR ${CMAKE_INSTALL_MANDIR})
+set(CPACK_SCRIVEL_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
 include(CPack)

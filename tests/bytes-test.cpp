@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The byte searches: every fast routine against its plain twin, on every alignment and length, and the plain
 // line passer against the rule it stands for.
 #include "marks-bytes.hpp"

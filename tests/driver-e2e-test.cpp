@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line, opening and reading files, through the built binary.
 #include "e2e.hpp"
 

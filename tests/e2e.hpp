@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // End-to-end cases as data: the arguments, the fixture files and the expected transcript of both streams.
 #pragma once
 

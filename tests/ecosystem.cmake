@@ -1,5 +1,6 @@
-# Tests of what a user reaches outside the program: the man page, the install, the Debian package, the
-# bash completion, the JSON Lines converter and the README's transcripts. Each is a script run by bash
+# SPDX-License-Identifier: Apache-2.0
+# Tests of what a user reaches outside the program: the man pages, the install, the CMake package, the
+# Debian package, the completions, the JSON Lines converter, the licence and the README's transcripts. Each is a script run by bash
 # that exits 77, which ctest shows as a skip, when a tool it needs is not installed.
 include(GNUInstallDirs)
 set(scrivel_ecosystem ${CMAKE_CURRENT_SOURCE_DIR}/ecosystem)
@@ -10,10 +11,16 @@ function(scrivel_ecosystem_test name script)
 endfunction()
 
 scrivel_ecosystem_test(man-page man-page.sh ${PROJECT_SOURCE_DIR}/doc/scrivel.1 ${scrivel_ecosystem}/diagnostics.txt)
+scrivel_ecosystem_test(man-page-converter man-page.sh ${PROJECT_SOURCE_DIR}/doc/scrivel-to-jsonl.1)
 scrivel_ecosystem_test(install install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
-                       ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_DATADIR})
+                       ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_DATADIR} ${CMAKE_INSTALL_LIBDIR})
+scrivel_ecosystem_test(cmake-package cmake-package.sh ${PROJECT_BINARY_DIR})
 scrivel_ecosystem_test(package package.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
-scrivel_ecosystem_test(completion completion.sh ${PROJECT_SOURCE_DIR}/data/bash-completion/scrivel)
-scrivel_ecosystem_test(converter converter.sh $<TARGET_FILE:scrivel> ${PROJECT_SOURCE_DIR})
+scrivel_ecosystem_test(completion-bash completion-bash.sh ${PROJECT_SOURCE_DIR}/data/bash-completion/scrivel)
+scrivel_ecosystem_test(completion-zsh completion-zsh.sh ${PROJECT_SOURCE_DIR}/data/zsh/_scrivel)
+scrivel_ecosystem_test(completion-fish completion-fish.sh ${PROJECT_SOURCE_DIR}/data/fish/scrivel.fish)
+scrivel_ecosystem_test(converter converter.sh ${PROJECT_SOURCE_DIR}/examples/tools/scrivel-to-jsonl.py $<TARGET_FILE:scrivel>
+                       ${PROJECT_SOURCE_DIR})
 scrivel_ecosystem_test(readme readme.sh ${PROJECT_SOURCE_DIR}/README.md $<TARGET_FILE_DIR:scrivel>
                        ${PROJECT_SOURCE_DIR} ${scrivel_ecosystem}/diagnostics.txt)
+scrivel_ecosystem_test(licence licence.sh ${PROJECT_SOURCE_DIR})

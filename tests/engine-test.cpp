@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The engine and the mark-text parser, driven by a small test scanner: a line that starts with "code" is
 // markable, a line that starts with "@" is a comment line; on either, the text after the first "@" is a
 // mark text with the scanner's terminator.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bundled examples, run exactly as the README's quick start runs them, still give their expected output.
 #include "harness.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The three source formats through the built binary: which lines are markable, where a mark is seen, and
 // how the options choose and configure a format.
 #include "e2e.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test support: runs the built scrivel on fixture files in a fresh temp folder and captures its streams, and
 // runs the modules in-process with their output captured.
 #pragma once

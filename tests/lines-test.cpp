@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The line loop: how a file's bytes become numbered lines. A recording scanner turns every line it is given
 // into a diagnostic, so the output shows each line's number and text: f:N:[text].
 #include "harness.hpp"

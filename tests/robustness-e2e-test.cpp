@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Robustness through the built binary: what a failed write on either stream does to the run and its exit
 // status, and input that no one means to give (any bytes, huge lines, pipes, odd names, files that change
 // while they are read, a flood of marks), none of which may crash, hang, grow memory or lose a result.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Shows that line numbers past 2^31 stay exact: builds a C file of 2^31 code lines "x" followed by six mark
 # and code lines (4 GiB and a few bytes, in a scratch folder that is removed at the end), runs scrivel on it
 # and compares both streams with what they must be. Not part of CI: it needs the disk space and a minute.

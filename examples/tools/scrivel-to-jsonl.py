@@ -1,106 +1,147 @@
 #!/usr/bin/env python3
-"""Turns scrivel's result lines into JSON Lines: one object per line, with the keys name, file, line,
+# SPDX-License-Identifier: Apache-2.0
+"""Turns scrivel's result lines into JSON Lines: one object per result, with the keys name, file, line,
 part and where, as in {"name": "outer", "file": "main.c", "line": 4, "part": "loop", "where": "below"}.
+Installed as the command scrivel-to-jsonl; needs Python 3.7 or later and its standard library only.
 
-    scrivel -c src/*.c | python3 scrivel-to-jsonl.py > marks.jsonl
-
-Reads the files named as arguments, or standard input, and writes standard output; standard library only.
-
-A name or file name that scrivel quoted (it held a comma or a double quote) is unquoted, as a CSV reader
-would. A name that already begins with a double quote is written by scrivel unchanged, as quoted already:
-when it is a well-formed quoted field ("the,call") it is unquoted all the same (the,call), so a mark that
-says "the,call" and one that says the,call give the same object; when it is not ("odd) its text is kept
-as it stands. A line that cannot be split into the five fields in exactly one way, or that is not UTF-8,
-is reported on standard error with its number and skipped, and the exit status is then 1.
+The result lines are CSV: each reads as exactly five fields, and a field between double quotes is read as
+a CSV reader reads it (a file name with a line feed in it makes one result span two lines). A mark
+written as a quoted field ("the,call") is read as its content (the,call), as scrivel means it to be.
+A record that is not five fields of the result form, or not UTF-8, is reported on standard error with
+the file name and the number of the line it starts on, and skipped.
 """
 
+import csv
 import json
 import os
 import sys
+
+USAGE = """\
+Usage: scrivel-to-jsonl [FILE]...
+Turns scrivel's result lines (name,file,line,part,where) into JSON Lines, one object a result:
+  {"name": "outer", "file": "main.c", "line": 4, "part": "loop", "where": "below"}
+Reads each FILE in turn, or standard input when there is none or a FILE is "-", and writes standard
+output. A record that is not a result line is reported on standard error and skipped.
+
+  -h, --help  print this text and stop
+  --          every argument after it is a FILE
+
+Exit status: 0 when every record was converted, 1 when one was skipped, 2 when a FILE could not be
+read or an option was not recognized. See scrivel-to-jsonl(1) and scrivel(1).
+"""
 
 PARTS = {"any", "subprogram", "loop", "call"}
 WHERES = {"any", "here", "above", "below", "contain", "span"}
 
 
-def quoted_value(field):
-    """The value of a well-formed quoted CSV field, or None."""
-    if len(field) < 2 or not field.endswith('"'):
-        return None
-    value, i, end = [], 1, len(field) - 1
-    while i < end:
-        if field[i] == '"':
-            if i + 1 < end and field[i + 1] == '"':
-                value.append('"')
-                i += 2
-                continue
-            return None
-        value.append(field[i])
-        i += 1
-    return "".join(value)
+class ReadError(Exception):
+    """A read of the input failed; holds the OSError."""
 
 
-def field_value(field):
-    """The name or file name that scrivel could have written as this field, or None when it could not."""
-    if field.startswith('"'):
-        value = quoted_value(field)
-        return field if value is None else value
-    # scrivel quotes every other text with a comma or a quote in it, and never writes an empty field.
-    if not field or "," in field or '"' in field:
-        return None
-    return field
+class Lines:
+    """The lines of a byte stream as text for the csv module, keeping the ones the current record took.
+    Bytes that are not UTF-8 become lone surrogates, so that such a record can be told and reported."""
+
+    def __init__(self, stream):
+        self.stream = stream
+        self.taken = []
+
+    def __iter__(self):
+        return self
+
+    def __next__(self):
+        try:
+            raw = self.stream.readline()
+        except OSError as error:
+            raise ReadError(error) from error
+        if not raw:
+            raise StopIteration
+        self.taken.append(raw)
+        return raw.decode("utf-8", errors="surrogateescape")
 
 
-def parse(line):
-    """The object for one result line (without its line feed), or None."""
-    # The last three fields never hold a comma, so the last three commas end the two text fields.
-    pieces = line.rsplit(",", 3)
-    if len(pieces) != 4:
-        return None
-    texts, number, part, where = pieces
-    if not (number.isascii() and number.isdigit()) or part not in PARTS or where not in WHERES:
-        return None
-    # The comma between name and file: the one split after which both fields are possible scrivel output.
-    splits = []
-    for i, c in enumerate(texts):
-        if c == ",":
-            name, file = field_value(texts[:i]), field_value(texts[i + 1:])
-            if name is not None and file is not None:
-                splits.append((name, file))
-    if len(splits) != 1:
-        return None
-    name, file = splits[0]
-    return {"name": name, "file": file, "line": int(number), "part": part, "where": where}
+def problem(row):
+    """What keeps a row of fields from being a result, or None."""
+    if len(row) != 5:
+        return f"{len(row)} fields, not 5"
+    number, part, where = row[2:]
+    if not (number.isascii() and number.isdigit()):
+        return "field 3 is not a line number"
+    if part not in PARTS:
+        return "field 4 is not a part"
+    if where not in WHERES:
+        return "field 5 is not a position or relation"
+    try:
+        for field in row[:2]:
+            field.encode("utf-8")
+    except UnicodeEncodeError:
+        return "not UTF-8"
+    return None
 
 
 def convert(stream, label, out):
-    ok = True
-    for number, raw in enumerate(stream, 1):
-        raw = raw.removesuffix(b"\n")
+    """Writes the object of every result of the stream; True when no record was skipped."""
+    lines = Lines(stream)
+    reader = csv.reader(lines, strict=True)
+    first, ok = 1, True
+    while True:
         try:
-            record = parse(raw.decode("utf-8"))
-            problem = "cannot be split into the five fields in exactly one way"
-        except UnicodeDecodeError:
-            record = None
-            problem = "is not UTF-8"
-        if record is None:
-            shown = raw.decode("utf-8", errors="backslashreplace")
-            print(f"{label}:{number}: this line {problem}: {shown}", file=sys.stderr)
+            row = next(reader)
+            why = problem(row)
+        except StopIteration:
+            break
+        except csv.Error as error:
+            why = f"not valid CSV: {error}"
+        if why is None:
+            name, file, number, part, where = row
+            record = {"name": name, "file": file, "line": int(number), "part": part, "where": where}
+            out.write((json.dumps(record, ensure_ascii=False) + "\n").encode("utf-8"))
+        else:
+            shown = b"".join(lines.taken)
+            shown = shown[:-1] if shown.endswith(b"\n") else shown
+            shown = shown.decode("utf-8", errors="backslashreplace").replace("\n", "\\n").replace("\r", "\\r")
+            out.flush()
+            sys.stderr.write(f"{label}:{first}: skipped, {why}: {shown}\n")
             ok = False
-            continue
-        out.write((json.dumps(record, ensure_ascii=False) + "\n").encode("utf-8"))
+        lines.taken = []
+        first = reader.line_num + 1
     return ok
 
 
 def main(args):
+    files, options_end = [], False
+    for arg in args:
+        if options_end or arg == "-" or not arg.startswith("-"):
+            files.append(arg)
+        elif arg == "--":
+            options_end = True
+        elif arg in ("-h", "--help"):
+            sys.stdout.write(USAGE)
+            return 0
+        else:
+            sys.stderr.write(f'scrivel-to-jsonl: option "{arg}" not recognized; see scrivel-to-jsonl --help\n')
+            return 2
     out = sys.stdout.buffer
-    ok = True
-    if not args:
-        ok = convert(sys.stdin.buffer, "-", out)
-    for path in args:
-        with open(path, "rb") as stream:
-            ok = convert(stream, path, out) and ok
+    status = 0
+    for path in files or ["-"]:
+        try:
+            if path == "-":
+                ok = convert(sys.stdin.buffer, "-", out)
+            else:
+                with open(path, "rb") as stream:
+                    ok = convert(stream, path, out)
+        except (OSError, ReadError) as failure:
+            error = failure.args[0] if isinstance(failure, ReadError) else failure
+            if isinstance(failure, OSError) and failure.filename != path:
+                raise  # not the input: a write failed
+            out.flush()
+            sys.stderr.write(f"scrivel-to-jsonl: {path}: {error.strerror or error}\n")
+            status = 2
+            continue
+        if not ok and status == 0:
+            status = 1
     out.flush()
-    return 0 if ok else 1
+    return status
 
 
 if __name__ == "__main__":
@@ -110,3 +151,8 @@ if __name__ == "__main__":
         # The reader has gone: stop quietly, like scrivel itself.
         os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
         sys.exit(1)
+    except OSError as error:
+        sys.stderr.write(f"scrivel-to-jsonl: cannot write the output: {error.strerror or error}\n")
+        sys.exit(2)
+    except KeyboardInterrupt:
+        sys.exit(130)

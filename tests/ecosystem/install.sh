@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# cmake --install into a temp prefix puts the binary, the man page (with the project version) and the bash
-# completion where GNUInstallDirs says, and the installed binary runs the bundled examples as expected.
-# Usage: install.sh BUILD_DIR SOURCE_DIR VERSION BINDIR MANDIR DATADIR
+# SPDX-License-Identifier: Apache-2.0
+# cmake --install into a temp prefix puts the program, the converter, their man pages (with the project
+# version), the completions, the licence and the CMake package where GNUInstallDirs says, and the
+# installed programs run: scrivel on the bundled examples as expected, the converter as a command.
+# Usage: install.sh BUILD_DIR SOURCE_DIR VERSION BINDIR MANDIR DATADIR LIBDIR
 set -euo pipefail
-build=$1 source=$2 version=$3 bindir=$4 mandir=$5 datadir=$6
+build=$1 source=$2 version=$3 bindir=$4 mandir=$5 datadir=$6 libdir=$7
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail=0
 
 cmake --install "$build" --prefix "$prefix" >"$prefix/install.log"
-for file in "$bindir/scrivel" "$mandir/man1/scrivel.1" "$datadir/bash-completion/completions/scrivel"; do
+for file in "$bindir/scrivel" "$bindir/scrivel-to-jsonl" "$mandir/man1/scrivel.1" "$mandir/man1/scrivel-to-jsonl.1" \
+    "$datadir/bash-completion/completions/scrivel" "$datadir/zsh/site-functions/_scrivel" \
+    "$datadir/fish/vendor_completions.d/scrivel.fish" "$datadir/doc/scrivel/LICENSE" \
+    "$libdir/cmake/scrivel/scrivel-config.cmake" "$libdir/cmake/scrivel/scrivel-config-version.cmake"; do
     [ -f "$prefix/$file" ] || { echo "not installed: $file"; fail=1; }
 done
-[ -x "$prefix/$bindir/scrivel" ] || { echo "not executable: $bindir/scrivel"; fail=1; }
+for program in scrivel scrivel-to-jsonl; do
+    [ -x "$prefix/$bindir/$program" ] || { echo "not executable: $bindir/$program"; fail=1; }
+done
 
-grep -qx ".TH SCRIVEL 1 \"\" \"scrivel $version\" \"User Commands\"" "$prefix/$mandir/man1/scrivel.1" ||
-    { echo "the installed man page does not name version $version"; fail=1; }
+for page in SCRIVEL SCRIVEL-TO-JSONL; do
+    file=$(tr A-Z a-z <<<"$page").1
+    grep -qx ".TH $page 1 \"\" \"scrivel $version\" \"User Commands\"" "$prefix/$mandir/man1/$file" ||
+        { echo "the installed man page $file does not name version $version"; fail=1; }
+done
 # The CHANGELOG's latest entry is the version being built.
 latest=$(grep -m1 "^## " "$source/CHANGELOG.md" | sed "s/^## \([^ ]*\).*/\1/" || true)
 [ "$latest" = "$version" ] || { echo "CHANGELOG.md's latest entry is $latest, the project is $version"; fail=1; }
@@ -25,4 +35,14 @@ cd "$source/examples"
 "$prefix/$bindir/scrivel" $(cat arguments) >"$prefix/out" 2>"$prefix/err" || { echo "exit status $?"; fail=1; }
 cmp -s "$prefix/out" expected.out || { echo "standard output differs:"; diff expected.out "$prefix/out"; fail=1; }
 cmp -s "$prefix/err" expected.err || { echo "standard error differs:"; diff expected.err "$prefix/err"; fail=1; }
+
+if command -v python3 >/dev/null; then
+    usage=$(PATH="$prefix/$bindir:$PATH" scrivel-to-jsonl --help)
+    usage=${usage%%$'\n'*}
+    [ "$usage" = "Usage: scrivel-to-jsonl [FILE]..." ] || { echo "scrivel-to-jsonl --help printed: $usage"; fail=1; }
+    json=$(PATH="$prefix/$bindir:$PATH" scrivel-to-jsonl expected.out)
+    json=${json%%$'\n'*}
+    [ "$json" = '{"name": "sum_of_squares", "file": "main.c", "line": 5, "part": "subprogram", "where": "below"}' ] ||
+        { echo "the installed scrivel-to-jsonl wrote: $json"; fail=1; }
+fi
 exit $fail

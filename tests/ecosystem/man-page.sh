@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The man page renders without a single groff warning (and through man, when it is there), has the
-# sections a reader looks for, and spells every diagnostic exactly as scrivel writes it.
-# Usage: man-page.sh MAN_PAGE DIAGNOSTICS_LIST
+# SPDX-License-Identifier: Apache-2.0
+# A man page renders without a single groff warning (and through man, when it is there) and has the
+# sections a reader looks for. Given the list of diagnostics (scrivel's own page), it also has the
+# sections on marks and output, spells every diagnostic exactly as scrivel writes it, and says in its
+# SYNOPSIS that there is no --help.
+# Usage: man-page.sh MAN_PAGE [DIAGNOSTICS_LIST]
 set -euo pipefail
-page=$1 messages=$2
+page=$1 messages=${2:-}
 command -v groff >/dev/null || { echo "SKIP: groff is not installed"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,9 +25,16 @@ fi
 
 # Joined into one line, so that a message broken over two lines is still found.
 text=$(tr -s ' \n' '  ' <"$work/page.txt")
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS MARKS OUTPUT "EXIT STATUS" EXAMPLES NOTES; do
+sections=(NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES "SEE ALSO")
+[ -z "$messages" ] || sections+=(MARKS OUTPUT NOTES)
+for section in "${sections[@]}"; do
     grep -q "^$section\$" "$work/page.txt" || { echo "missing section: $section"; fail=1; }
 done
+[ -n "$messages" ] || exit $fail
+
+synopsis=$(sed -n '/^SYNOPSIS$/,/^DESCRIPTION$/p' "$work/page.txt" | tr -s ' \n' '  ')
+[[ $synopsis == *'There is no --help'*'Option "--help" not recognized.'* ]] ||
+    { echo "the SYNOPSIS does not say that there is no --help: $synopsis"; fail=1; }
 while IFS= read -r message; do
     [[ -z $message || $message == \#* ]] && continue
     [[ $text == *"$message"* ]] || { echo "missing diagnostic: $message"; fail=1; }

@@ -1,32 +1,50 @@
 #!/usr/bin/env bash
-# CPack builds a .deb named after the project version that holds the binary, the man page and the bash
-# completion under /usr; the binary unpacked from it runs.
+# SPDX-License-Identifier: Apache-2.0
+# CPack builds a .deb named after the project version that holds the program, the converter, their man
+# pages compressed with gzip -9n, the three completions, the CMake package, the copyright file and the
+# changelog under /usr; lintian (when installed) reports no error and no warning; the programs unpacked
+# from it run. The package is made with a maintainer address that is not a placeholder, as a packager's is.
 # Usage: package.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1 version=$2
-for tool in cpack dpkg-deb; do
+for tool in cpack dpkg-deb gzip; do
     command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
 
-cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; exit 1; }
+cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" \
+    -D "CPACK_DEBIAN_PACKAGE_MAINTAINER=scrivel packaging test <packaging-test@scrivel.example.org>" \
+    >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
 debs=("$work"/scrivel_"$version"_*.deb)
 [ -f "${debs[0]}" ] || { echo "no scrivel_${version}_*.deb:"; ls "$work"; exit 1; }
 deb=${debs[0]}
 
 dpkg-deb --info "$deb" >"$work/info"
-for field in "Package: scrivel" "Version: $version" "Section: devel"; do
+for field in "Package: scrivel" "Version: $version" "Section: devel" "Depends: python3.*"; do
     grep -q "^ $field\$" "$work/info" || { echo "no \"$field\" in the package info:"; cat "$work/info"; fail=1; }
 done
 dpkg-deb --contents "$deb" | awk '{print $NF}' >"$work/contents"
-for file in ./usr/bin/scrivel ./usr/share/man/man1/scrivel.1 ./usr/share/bash-completion/completions/scrivel; do
-    grep -qx "$file" "$work/contents" || { echo "not in the package: $file"; cat "$work/contents"; fail=1; }
+for file in bin/scrivel bin/scrivel-to-jsonl share/man/man1/scrivel.1.gz share/man/man1/scrivel-to-jsonl.1.gz \
+    share/bash-completion/completions/scrivel share/zsh/site-functions/_scrivel \
+    share/fish/vendor_completions.d/scrivel.fish share/doc/scrivel/copyright share/doc/scrivel/changelog.gz \
+    lib/cmake/scrivel/scrivel-config.cmake lib/cmake/scrivel/scrivel-config-version.cmake; do
+    grep -qx "./usr/$file" "$work/contents" || { echo "not in the package: /usr/$file"; cat "$work/contents"; fail=1; }
 done
+! grep -E '\.[1-9]$|/LICENSE$' "$work/contents" || { echo "an uncompressed man page, or LICENSE beside copyright"; fail=1; }
 
 dpkg-deb -x "$deb" "$work/root"
+# gzip -9n: no file name and no time stamp in the header, so that the same page gives the same bytes, and
+# the flag of the best compression (2).
+for page in "$work"/root/usr/share/man/man1/*.gz "$work/root/usr/share/doc/scrivel/changelog.gz"; do
+    header=$(od -An -tu1 -N9 "$page" | tr -s ' ')
+    [[ $header == " 31 139 8 0 0 0 0 0 2" ]] || { echo "${page#"$work/root"}: not made with gzip -9n ($header)"; fail=1; }
+done
+grep -q "^License: Apache-2.0\$" "$work/root/usr/share/doc/scrivel/copyright" || { echo "copyright: no licence"; fail=1; }
+zcat "$work/root/usr/share/doc/scrivel/changelog.gz" | head -n 1 | grep -q "^scrivel ($version) " ||
+    { echo "changelog.gz does not begin with version $version"; fail=1; }
+
 # A static binary (the default) needs nothing; a dynamic one must name the libraries it loads.
 if command -v readelf >/dev/null && readelf -d "$work/root/usr/bin/scrivel" | grep -q NEEDED; then
     grep -q "^ Depends: .*libc6" "$work/info" || { echo "a dynamic binary without Depends on libc6"; fail=1; }
@@ -34,4 +52,20 @@ fi
 printf '/**Mark here packaged */\n' >"$work/a.c"
 result=$("$work/root/usr/bin/scrivel" "$work/a.c")
 [ "$result" = "packaged,$work/a.c,1,any,here" ] || { echo "the packaged binary wrote: $result"; fail=1; }
+[ "$(head -n 1 "$work/root/usr/bin/scrivel-to-jsonl")" = "#!/usr/bin/python3" ] ||
+    { echo "the packaged converter is not run by /usr/bin/python3"; fail=1; }
+if command -v python3 >/dev/null; then
+    json=$("$work/root/usr/bin/scrivel" "$work/a.c" | python3 "$work/root/usr/bin/scrivel-to-jsonl")
+    [ "$json" = "{\"name\": \"packaged\", \"file\": \"$work/a.c\", \"line\": 1, \"part\": \"any\", \"where\": \"here\"}" ] ||
+        { echo "the packaged converter wrote: $json"; fail=1; }
+fi
+
+# lintian: any error or warning fails (information and overridden tags are shown, and do not).
+if command -v lintian >/dev/null; then
+    lintian --display-info "$deb" >"$work/lintian" 2>&1 || true
+    if grep -E '^(E|W): ' "$work/lintian"; then echo "lintian:"; cat "$work/lintian"; fail=1; fi
+else
+    echo "note: lintian is not installed; the package was not checked with it"
+    [ -z "${CI:-}" ] || { echo "CI installs lintian"; fail=1; }
+fi
 exit $fail

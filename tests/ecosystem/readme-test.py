@@ -1,11 +1,15 @@
+# SPDX-License-Identifier: Apache-2.0
 """The README's examples are true: every file it shows after a "file:" marker is written into a temp
 folder (which also holds a copy of examples/), every transcript after a "transcript" marker is run there
 line by line with the built scrivel first on PATH, and each command must print exactly the lines shown
-under it (standard output and standard error in one stream). The README also names every diagnostic.
+under it (standard output and standard error in one stream). What the quick start shows under its first
+command is what the run of scrivel in that command prints (.ci/run runs the whole command, and the test
+command after it). The README also names every diagnostic.
 Usage: readme-test.py README SCRIVEL_DIR SOURCE_DIR DIAGNOSTICS_LIST"""
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -25,7 +29,7 @@ with open(diagnostics, encoding="utf-8") as f:
 
 def blocks():
     """(kind, argument, first line number, lines of the fenced block) for each marked block, in order."""
-    marker = re.compile(r"<!-- (file|transcript)(?:: (\S+))? -->$")
+    marker = re.compile(r"<!-- (file|transcript|quick-start|quick-start-output)(?:: (\S+))? -->$")
     i = 0
     while i < len(lines):
         m = marker.match(lines[i].strip())
@@ -66,7 +70,26 @@ with tempfile.TemporaryDirectory() as work:
     shutil.copytree(os.path.join(source, "examples"), os.path.join(work, "examples"))
     env = dict(os.environ, PATH=os.path.abspath(scrivel_dir) + os.pathsep + os.environ["PATH"], LC_ALL="C")
     ran = 0
+    quick_start = None
     for kind, name, first, block in blocks():
+        if kind == "quick-start":
+            quick_start = block[0] if len(block) == 1 else None
+            continue
+        if kind == "quick-start-output":
+            # The run in the quick start's command, "(cd examples && ../build/scrivel ...)", with the scrivel
+            # under test.
+            run = quick_start[quick_start.rfind("(cd examples && "):] if quick_start else ""
+            if not run.startswith("(cd examples && ../build/scrivel "):
+                failures.append(f"README line {first}: no quick-start command that runs ../build/scrivel in examples")
+                continue
+            run = run.replace("../build/scrivel", shlex.quote(os.path.join(os.path.abspath(scrivel_dir), "scrivel")), 1)
+            got = subprocess.run(["bash", "-c", run], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+            expected = "".join(line + "\n" for line in block)
+            if got.stdout.decode("utf-8", "replace") != expected:
+                failures.append(f"README line {first}: the quick start shows\n{expected}--- but prints:\n"
+                                + got.stdout.decode("utf-8", "replace"))
+            continue
         if kind == "file":
             path = os.path.join(work, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)

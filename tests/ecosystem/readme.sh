@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs readme-test.py, or skips when python3 or make is missing.
 # Usage: readme.sh README SCRIVEL_DIR SOURCE_DIR DIAGNOSTICS_LIST
 for tool in python3 make; do

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The libFuzzer target: arbitrary bytes as a source file and arbitrary arguments, through the real driver
 // path (opening, reading, scanners, engine, output funnel), with both streams captured in memory.
 //

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The bash completion offers the options after a "-" (without a blank after -com=, -pre=, -suf=), nothing
-# for their values, and file and folder names otherwise. No bash-completion package is needed.
-# Usage: completion.sh COMPLETION_FILE
+# for their values, and file and folder names otherwise, a name that begins with "-" as ./-name. No
+# bash-completion package is needed.
+# Usage: completion-bash.sh COMPLETION_FILE
 set -uo pipefail
 # shellcheck source=/dev/null
 source "$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work" && mkdir src && touch main.c notes.txt src/queue.adb
+cd "$work" && mkdir src && touch main.c notes.txt src/queue.adb -- -d.c src/-e.c
 fail=0
 
 # Outside a real completion compopt refuses to run; record what the function asks of it instead.
@@ -41,8 +43,9 @@ expect "" "" scrivel -x
 expect "" "" scrivel -com =
 expect "" "" scrivel -com = '#'
 expect "" "" scrivel -pre='#Ma'
-expect "main.c notes.txt src" " -o filenames" scrivel ''
+expect "./-d.c main.c notes.txt src" " -o filenames" scrivel ''
 expect "main.c" " -o filenames" scrivel -c m
-expect "src/queue.adb" " -o filenames" scrivel -ada main.c src/
+expect "src/-e.c src/queue.adb" " -o filenames" scrivel -ada main.c src/
+expect "./-d.c" " -o filenames" scrivel ./-
 [ "$(complete -p scrivel)" = "complete -F _scrivel scrivel" ] || { echo "not registered for scrivel"; fail=1; }
 exit $fail

@@ -1,0 +1,82 @@
+# SPDX-License-Identifier: Apache-2.0
+# scrivel_add_marks(TARGET <target> OUTPUT <file> [OPTIONS <option>...] [SOURCES <file>...])
+#
+# Keeps the marks file OUTPUT up to date as part of building TARGET: before TARGET is built, scrivel is
+# run when OUTPUT is missing or older than one of the files it read, when a file is added to or removed
+# from the list, or when the options change.
+#
+# - The files are the SOURCES given (relative ones to the current source folder), all of them; without
+#   SOURCES, those of the target's SOURCES property that scrivel reads by suffix (.c and .adb, in any
+#   letter case), read when the build is generated, so that target_sources calls after this one count.
+# - OPTIONS come before the file names on scrivel's command line, as in OPTIONS -c to read headers.
+# - scrivel runs in the target's source folder, and the file names in the results are relative to it
+#   (src/a.c, or ../gen/b.c for a file outside it); a name that begins with "-" is passed as ./-name.
+# - scrivel's diagnostics go to the build log. OUTPUT is replaced only when the run succeeded; when it
+#   fails, the build fails and the old file stays as it was.
+# - A relative OUTPUT lies in the current binary folder. The run is the target <target>_marks (with a
+#   number after it for a second OUTPUT of the same target).
+# Needs the imported executable scrivel::scrivel, which find_package(scrivel) defines.
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.25)
+set(_scrivel_marks_run ${CMAKE_CURRENT_LIST_DIR}/ScrivelMarksRun.cmake)
+
+function(scrivel_add_marks)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;OUTPUT" "OPTIONS;SOURCES")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "scrivel_add_marks: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_TARGET OR NOT TARGET "${arg_TARGET}")
+    message(FATAL_ERROR "scrivel_add_marks: TARGET must name a target (\"${arg_TARGET}\" does not)")
+  endif()
+  if(NOT arg_OUTPUT)
+    message(FATAL_ERROR "scrivel_add_marks: OUTPUT is missing")
+  endif()
+  cmake_path(ABSOLUTE_PATH arg_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
+             OUTPUT_VARIABLE output)
+  get_target_property(folder "${arg_TARGET}" SOURCE_DIR)
+
+  set(run "${arg_TARGET}_marks")
+  set(n 1)
+  while(TARGET "${run}")
+    math(EXPR n "${n} + 1")
+    set(run "${arg_TARGET}_marks_${n}")
+  endwhile()
+
+  # The request for the run: a CMake script that sets scrivel, the folder, the options and the files. Written
+  # when the build is generated, and again only when it changes, so that a file added or removed, or
+  # an option changed, makes the marks file out of date.
+  if("SOURCES" IN_LIST ARGV)
+    set(sources)
+    foreach(source IN LISTS arg_SOURCES)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE source)
+      list(APPEND sources "${source}")
+    endforeach()
+    set(by_suffix FALSE)
+  else()
+    set(sources "$<TARGET_PROPERTY:${arg_TARGET},SOURCES>")
+    set(by_suffix TRUE)
+  endif()
+  string(REPLACE ";" "]==] [==[" options "${arg_OPTIONS}")
+  set(request "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${run}.dir/request-$<CONFIG>.cmake")
+  file(GENERATE OUTPUT "${request}" CONTENT "\
+set(scrivel [==[$<TARGET_FILE:scrivel::scrivel>]==])
+set(scrivel_folder [==[${folder}]==])
+set(scrivel_by_suffix ${by_suffix})
+set(scrivel_options [==[${options}]==])
+set(scrivel_sources [==[$<JOIN:${sources},]==] [==[>]==])
+")
+
+  # The files scrivel read are the dependencies it names in the depfile. The command line stays the same
+  # whatever changes in the request, as the Makefile generators delete the output of a changed command.
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND "${CMAKE_COMMAND}" "-DREQUEST=${request}" "-DOUTPUT=${output}" "-DDEPFILE=${output}.d"
+            -P "${_scrivel_marks_run}"
+    DEPENDS "${request}" "$<TARGET_FILE:scrivel::scrivel>" "${_scrivel_marks_run}"
+    DEPFILE "${output}.d"
+    COMMENT "Marks of ${arg_TARGET} into ${output}"
+    VERBATIM)
+  add_custom_target("${run}" DEPENDS "${output}")
+  add_dependencies("${arg_TARGET}" "${run}")
+endfunction()
+cmake_policy(POP)
