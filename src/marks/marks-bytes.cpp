@@ -47,33 +47,50 @@ SCRIVEL_AVX2 inline __m256i Stops(const char* p, __m256i bytes, __m256i feeds, c
     return stop;
 }
 
-// 64 bytes a step: a bit for every line feed and for every byte that stops its line.
+// 64 bytes a step: a bit for every line feed and for every byte that stops its line. Whole steps without
+// a stop take the short way: the stops are tested in the vector registers, and the first line feed of a
+// step is measured against the line's start only when that start lies far enough back for the line to be
+// over-long. The step with a stop, or with the last bytes before last, is looked at bit by bit.
 template <bool Tag, bool Pages>
 SCRIVEL_AVX2 Passed_T Pass_Lines_Avx2(const char* first, const char* last, const Sieve_T& sieve) {
     const __m256i feed = _mm256_set1_epi8('\n');
+    const auto longest = static_cast<std::ptrdiff_t>(sieve.Longest);
     const char* line = first;
     std::uint64_t lines = 0;
-    for (const char* p = first; p < last; p += 64) {
+    const char* p = first;
+    for (; last - p >= 64; p += 64) {
         __m256i low = Load(p), high = Load(p + 32);
         __m256i low_feeds = _mm256_cmpeq_epi8(low, feed), high_feeds = _mm256_cmpeq_epi8(high, feed);
-        std::uint64_t feeds = Bits(low_feeds, high_feeds);
-        std::uint64_t flags = 0;
         if constexpr (Tag || Pages) {
-            flags = Bits(Stops<Tag, Pages>(p, low, low_feeds, sieve), Stops<Tag, Pages>(p + 32, high, high_feeds, sieve));
+            __m256i stops = _mm256_or_si256(Stops<Tag, Pages>(p, low, low_feeds, sieve),
+                                            Stops<Tag, Pages>(p + 32, high, high_feeds, sieve));
+            if (!_mm256_testz_si256(stops, stops)) break;
         }
-        if (auto room = static_cast<std::size_t>(last - p); room < 64) {
-            std::uint64_t inside = (std::uint64_t(1) << room) - 1;
-            feeds &= inside;
-            flags &= inside;
-        }
-        if (flags != 0) feeds &= (flags & (~flags + 1)) - 1;  // the line feeds before the first stop
-        if (feeds != 0) {
-            // Only the first line feed of a step can end a line that began before it.
-            if (p + _tzcnt_u64(feeds) - line > static_cast<std::ptrdiff_t>(sieve.Longest)) return {line, lines};
-            lines += static_cast<std::uint64_t>(_mm_popcnt_u64(feeds));
-            line = p + 64 - _lzcnt_u64(feeds);
-        }
-        if (flags != 0) return {line, lines};
+        std::uint64_t feeds = Bits(low_feeds, high_feeds);
+        if (feeds == 0) continue;
+        if (p - line > longest - 64 && p + _tzcnt_u64(feeds) - line > longest) return {line, lines};
+        lines += static_cast<std::uint64_t>(_mm_popcnt_u64(feeds));
+        line = p + 64 - _lzcnt_u64(feeds);
+    }
+    if (p >= last) return {line, lines};
+    __m256i low = Load(p), high = Load(p + 32);
+    __m256i low_feeds = _mm256_cmpeq_epi8(low, feed), high_feeds = _mm256_cmpeq_epi8(high, feed);
+    std::uint64_t feeds = Bits(low_feeds, high_feeds);
+    std::uint64_t flags = 0;
+    if constexpr (Tag || Pages) {
+        flags = Bits(Stops<Tag, Pages>(p, low, low_feeds, sieve), Stops<Tag, Pages>(p + 32, high, high_feeds, sieve));
+    }
+    if (auto room = static_cast<std::size_t>(last - p); room < 64) {
+        std::uint64_t inside = (std::uint64_t(1) << room) - 1;
+        feeds &= inside;
+        flags &= inside;
+    }
+    if (flags != 0) feeds &= (flags & (~flags + 1)) - 1;  // the line feeds before the first stop
+    if (feeds != 0) {
+        // Only the first line feed of a step can end a line that began before it.
+        if (p + _tzcnt_u64(feeds) - line > longest) return {line, lines};
+        lines += static_cast<std::uint64_t>(_mm_popcnt_u64(feeds));
+        line = p + 64 - _lzcnt_u64(feeds);
     }
     return {line, lines};
 }
