@@ -162,8 +162,28 @@ struct Digits_T {
     explicit Digits_T(std::int64_t value) {
         Size = static_cast<std::size_t>(std::to_chars(Text, Text + sizeof Text, value).ptr - Text);
     }
-    std::string_view View() const { return {Text, Size}; }
 };
+
+// The diagnostic writer's own cache: the file name and line number, with their colons, that begin every
+// diagnostic about the current line. A line may have many.
+struct Diagnostic_Prefix_T {
+    std::string Text;
+    Line_T Line = -1;  // the line it was made for; -1 when it is to be made again
+};
+Diagnostic_Prefix_T Prefix;
+
+std::string_view Diagnostic_Prefix() {
+    if (Prefix.Line != Engine.Current_Line) {
+        Prefix.Line = Engine.Current_Line;
+        Prefix.Text.clear();
+        if (!Engine.File_Name.empty()) Prefix.Text.append(Engine.File_Name).append(":");
+        if (Engine.Current_Line != 0) {
+            Digits_T digits(Engine.Current_Line);
+            Prefix.Text.append(digits.Text, digits.Size).append(":");
+        }
+    }
+    return Prefix.Text;
+}
 
 // Writes the decimal digits of line at to, which has room for 24 bytes, and returns their count. A number
 // under 10^8, the usual case, is made as eight digits with leading zeros from a table of digit pairs, and
@@ -313,6 +333,7 @@ void Settle_Below_Marks(Line_T line, Settle_T which) {
 
 void Start_Up() {
     Engine = Engine_T{};
+    Prefix = Diagnostic_Prefix_T{};
     Engine.Line_Scanner = &Ignoring_Scanner;
 }
 
@@ -327,6 +348,7 @@ std::string_view File_Suffix(std::string_view name) {
 
 void Start_File(std::string name) {
     Engine.File_Name = std::move(name);
+    Prefix.Line = -1;
     Set_File_Field(Engine.File_Name);
     Engine.Current_Scanner = Engine.Chosen_Scanner != nullptr
                                  ? Engine.Chosen_Scanner
@@ -356,15 +378,25 @@ void End_File() {
     Engine.File_Field_Size = 0;
     Engine.Current_Line = 0;
     Engine.Last_Markable_Line = 0;
+    Prefix.Line = -1;
 }
 
 void Put_Diagnostic(std::string_view message) {
-    std::string line;
-    line.reserve(Engine.File_Name.size() + message.size() + 24);
-    if (!Engine.File_Name.empty()) line.append(Engine.File_Name).append(":");
-    if (Engine.Current_Line != 0) line.append(Digits_T(Engine.Current_Line).View()).append(":");
-    line.append(message).append("\n");
-    Output::Put_Error_Line(line);
+    // Written in place in the output buffer, as a result line is: a run may report millions.
+    std::string_view prefix = Diagnostic_Prefix();
+    std::size_t size = prefix.size() + message.size() + 1;
+    if (size > Output::Max_Room) {
+        std::string line;
+        line.reserve(size);
+        line.append(prefix).append(message).append("\n");
+        Output::Put_Error_Line(line);
+        return;
+    }
+    char* out = Output::Error_Room(size);
+    std::memcpy(out, prefix.data(), prefix.size());
+    std::memcpy(out + prefix.size(), message.data(), message.size());
+    out[size - 1] = '\n';
+    Output::Commit_Error(size);
 }
 
 void Add_Mark(std::string_view name, Mark_Keys_T keys) {
