@@ -660,6 +660,103 @@ TEST(RunFaults, StopSignalNeverCutsALineInAFile) {
     ::close(err);
 }
 
+// A run that waits (for a FIFO's writer, on a silent pipe, for a reader that does not read) ends at once on
+// the first SIGINT or SIGTERM. What came before the wait is out by then.
+TEST(RunFaults, StopSignalEndsAWaitAtOnce) {
+    Harness::Temp_Dir sources;
+    sources.Write("a.c", "/**Mark here a1 */\n");
+    sources.Write("big.c", Repeat("/**Mark here m */\n", 100000));
+    ASSERT_EQ(::mkfifo((sources.Path() + "/fifo.c").c_str(), 0644), 0);
+    enum class Wait_T { Fifo_Writer, Silent_Pipe, Reader_That_Does_Not_Read };
+    struct Case {
+        const char* Name;
+        Wait_T Wait;
+        std::vector<std::string> Args;
+        int Signal;
+        std::string Out_Before;  // on standard output while the run waits
+    };
+    const Case cases[] = {
+        {"a FIFO that never gets a writer", Wait_T::Fifo_Writer, {"a.c", "fifo.c"}, SIGTERM, "a1,a.c,1,any,here\n"},
+        {"the same, SIGINT", Wait_T::Fifo_Writer, {"a.c", "fifo.c"}, SIGINT, "a1,a.c,1,any,here\n"},
+        {"a pipe that stays silent", Wait_T::Silent_Pipe, {"a.c", "-c", "/dev/stdin"}, SIGINT,
+         "a1,a.c,1,any,here\n"},
+        {"a reader that does not read", Wait_T::Reader_That_Does_Not_Read, {"big.c"}, SIGTERM, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Harness::Temp_Dir streams;
+        std::string out_path = streams.Path() + "/out";
+        int in = Open_Null(), out = -1, pipe_ends[2] = {-1, -1};
+        if (c.Wait == Wait_T::Silent_Pipe || c.Wait == Wait_T::Reader_That_Does_Not_Read) {
+            ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+        }
+        if (c.Wait == Wait_T::Silent_Pipe) {
+            ::close(in);
+            in = pipe_ends[0];
+        }
+        out = c.Wait == Wait_T::Reader_That_Does_Not_Read ? pipe_ends[1] : Open_Output(out_path);
+        int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        pid_t pid = Start_Child(c.Args, sources.Path(), in, out, err);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the run did not wait";
+        if (c.Wait != Wait_T::Reader_That_Does_Not_Read) {
+            EXPECT_EQ(Slurp(out_path), c.Out_Before);
+        }
+        auto sent = std::chrono::steady_clock::now();
+        ::kill(pid, c.Signal);
+        Child_T child = Wait_Child(pid, std::chrono::seconds(5));
+        EXPECT_FALSE(child.Timed_Out);
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+        EXPECT_EQ(child.Status, 128 + c.Signal);
+        for (int fd : {in, out, err, pipe_ends[0], pipe_ends[1]}) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+}
+
+// A FIFO whose writer waits for what the run has found so far: the result reaches it before the run waits
+// for the writer, and the FIFO is then read as any pipe. A writer that comes and goes gives an empty file.
+TEST(FifoInput, ResultsGoOutBeforeTheRunWaitsForAWriter) {
+    Harness::Temp_Dir sources;
+    sources.Write("a.c", "/**Mark here a1 */\n");
+    std::string fifo = sources.Path() + "/in.c";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    int null = Open_Null();
+    int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t pid = Start_Child({"a.c", "in.c"}, sources.Path(), null, ends[1], err);
+    ::close(ends[1]);
+    std::string first = Read_Line_Within(ends[0]);
+    EXPECT_EQ(first, "a1,a.c,1,any,here\n");
+    if (first == "a1,a.c,1,any,here\n") {
+        int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        std::string mark = "/**Mark here z */\n";
+        EXPECT_EQ(::write(writer, mark.data(), mark.size()), ssize_t(mark.size()));
+        ::close(writer);
+    }
+    EXPECT_EQ(Read_Line_Within(ends[0]), "z,in.c,1,any,here\n");
+    Child_T child = Wait_Child(pid, std::chrono::seconds(5));
+    EXPECT_EQ(Read_To_End(ends[0]), "");
+    EXPECT_FALSE(child.Timed_Out);
+    EXPECT_EQ(child.Status, 0);
+    ::close(ends[0]);
+
+    // A writer that opens the FIFO and closes it without a byte.
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::close(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
+    });
+    Captured_T run = Run_Captured({"in.c", "a.c"}, sources.Path());
+    writer.join();
+    EXPECT_EQ(run.Out, "a1,a.c,1,any,here\n");
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Child.Status, 0);
+    ::close(null);
+    ::close(err);
+}
+
 // Both streams into one plain file (2>&1): one buffer, so the lines of both stay in the order they were
 // produced across many hand-overs, and none is split.
 TEST(StreamPolicy, OneFileKeepsTheOrderOfProduction) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,9 +123,11 @@ template <typename Steps>
 
 enum class Open_Result { Opened, Not_Found, Cannot_Open };
 
+// Opens without waiting: a FIFO opens at once, with or without a writer (Wait_For_Input then waits for one,
+// once all that was produced is out); for a plain file the flag costs nothing.
 Open_Result Open_File(const std::string& name, int& fd) {
     do {
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) return Open_Result::Opened;
     switch (errno) {
@@ -136,6 +139,21 @@ Open_Result Open_File(const std::string& name, int& fd) {
     default:
         return Open_Result::Cannot_Open;
     }
+}
+
+// Makes a file that is not a plain one ready for the line reader's blocking reads. A FIFO's writer may be
+// waiting for what this run has produced so far: it is handed over first, and then the run waits, as a
+// blocking open would, until a writer has written or has come and gone. The file stays the one opened, so
+// no writer is left without its reader.
+void Wait_For_Input(int fd, const struct stat& status, bool known) {
+    if (known && S_ISFIFO(status.st_mode)) {
+        Marks::Output::Flush();
+        pollfd wanted{fd, POLLIN, 0};
+        while (::poll(&wanted, 1, -1) < 0 && errno == EINTR) {
+        }
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 void Put_Too_Long() {
@@ -372,7 +390,9 @@ void Process_File(std::string_view name) {
         break;
     }
     struct stat status {};
-    bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    bool known = ::fstat(fd, &status) == 0;
+    bool regular = known && S_ISREG(status.st_mode);
+    if (!regular) Wait_For_Input(fd, status, known);
     Marks::Start_File(std::move(file));
     Process_Lines(fd, regular, regular ? static_cast<std::int64_t>(status.st_size) : -1);
     Marks::End_File();
