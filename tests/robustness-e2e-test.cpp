@@ -757,6 +757,35 @@ TEST(FifoInput, ResultsGoOutBeforeTheRunWaitsForAWriter) {
     ::close(err);
 }
 
+// Too few file descriptors is the run's failure, not the file's: the line stays, the status is 1. The limit
+// is set once the program runs (a dynamic loader needs descriptors too): while it reads a FIFO, whose
+// writer is the test.
+TEST(RunFaults, NoFileDescriptorLeftFailsTheRun) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' runtime needs file descriptors of its own (its check of a pointer opens a "
+                    "pipe): without any it reports a fault that is not there";
+#endif
+    Harness::Temp_Dir sources;
+    sources.Write("a.c", C_Mark);
+    sources.Write("b.c", C_Mark);
+    std::string fifo = sources.Path() + "/fifo.c";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    Harness::Temp_Dir streams;
+    std::string out_path = streams.Path() + "/out", err_path = streams.Path() + "/err";
+    int out = Open_Output(out_path), err = Open_Output(err_path), null = Open_Null();
+    pid_t pid = Start_Child({"fifo.c", "a.c", "b.c"}, sources.Path(), null, out, err);
+    // Opens once the run has opened the FIFO; none of the run's own descriptors is free after that.
+    int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    rlimit three{3, 3};
+    EXPECT_EQ(::prlimit(pid, RLIMIT_NOFILE, &three, nullptr), 0);
+    ::close(writer);
+    Child_T child = Wait_Child(pid, std::chrono::seconds(20));
+    for (int fd : {out, err, null}) ::close(fd);
+    EXPECT_EQ(Slurp(out_path), "");
+    EXPECT_EQ(Slurp(err_path), "a.c:Cannot open this file.\nb.c:Cannot open this file.\n");
+    EXPECT_EQ(child.Status, 1);
+}
+
 // Both streams into one plain file (2>&1): one buffer, so the lines of both stay in the order they were
 // produced across many hand-overs, and none is split.
 TEST(StreamPolicy, OneFileKeepsTheOrderOfProduction) {

@@ -121,7 +121,7 @@ template <typename Steps>
     return p + Steps::Lowest_Bit(bits);
 }
 
-enum class Open_Result { Opened, Not_Found, Cannot_Open };
+enum class Open_Result { Opened, Not_Found, Cannot_Open, No_Resource };
 
 // Opens without waiting: a FIFO opens at once, with or without a writer (Wait_For_Input then waits for one,
 // once all that was produced is out); for a plain file the flag costs nothing.
@@ -136,6 +136,10 @@ Open_Result Open_File(const std::string& name, int& fd) {
     case ENAMETOOLONG:
     case ELOOP:
         return Open_Result::Not_Found;
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+        return Open_Result::No_Resource;
     default:
         return Open_Result::Cannot_Open;
     }
@@ -383,6 +387,10 @@ void Process_File(std::string_view name) {
     case Open_Result::Not_Found:
         Marks::Output::Put_Error_Line(file + ":Cannot find this file.\n");
         return;
+    case Open_Result::No_Resource:
+        // Said of the file as for any file that cannot be opened, but the run has failed, not the file.
+        Marks::Output::Note_Failure();
+        [[fallthrough]];
     case Open_Result::Cannot_Open:
         Marks::Output::Put_Error_Line(file + ":Cannot open this file.\n");
         return;
