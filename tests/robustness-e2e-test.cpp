@@ -786,6 +786,51 @@ TEST(RunFaults, NoFileDescriptorLeftFailsTheRun) {
     EXPECT_EQ(child.Status, 1);
 }
 
+// Under an address-space limit, long option values that no longer fit end the run with one line, after the
+// results found before, and status 1.
+TEST(RunFaults, OutOfMemorySaysSoAfterTheResults) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: an address-space limit cannot be "
+                    "set under it";
+#else
+    Harness::Temp_Dir sources;
+    sources.Write("a.c", "/**Mark here a1 */\n");
+    sources.Write("b.c", "");
+    const std::string value(120 * 1024, 'x');
+    const std::vector<std::string> big{"a.c", "-com=" + value, "-pre=" + value, "-suf=" + value, "b.c"};
+    // The same bytes of arguments and environment (which the program's stack holds), with short options.
+    const std::vector<std::string> small{"a.c", "-com=", "-pre=", "-suf=", "b.c"};
+    const std::vector<std::string> padding{"SCRIVEL_PAD_1=" + value, "SCRIVEL_PAD_2=" + value,
+                                           "SCRIVEL_PAD_3=" + value};
+    auto run = [&](const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                   rlim_t limit) {
+        Harness::Temp_Dir streams;
+        std::string out_path = streams.Path() + "/out", err_path = streams.Path() + "/err";
+        int out = Open_Output(out_path), err = Open_Output(err_path), null = Open_Null();
+        Child_T child = Wait_Child(
+            Start_Child(args, sources.Path(), null, out, err, {{RLIMIT_AS, limit}}, environment),
+            std::chrono::seconds(20));
+        for (int fd : {out, err, null}) ::close(fd);
+        return Captured_T{Slurp(out_path), Slurp(err_path), child};
+    };
+    // The least address space (to 4 KiB) in which the run with short options gets through.
+    rlim_t low = 1 << 20, high = 1 << 30;
+    Captured_T at_high = run(small, padding, high);
+    ASSERT_EQ(at_high.Child.Status, 0) << at_high.Err;
+    while (high - low > 4096) {
+        rlim_t middle = (low + high) / 2 / 4096 * 4096;
+        (run(small, padding, middle).Child.Status == 0 ? high : low) = middle;
+    }
+    Captured_T enough = run(small, padding, high);
+    ASSERT_EQ(enough.Out, "a1,a.c,1,any,here\n");
+    // There, the long values do not fit.
+    Captured_T got = run(big, {}, high);
+    EXPECT_EQ(got.Out, "a1,a.c,1,any,here\n");
+    EXPECT_EQ(got.Err, "Out of memory.\n");
+    EXPECT_EQ(got.Child.Status, 1);
+#endif
+}
+
 // Both streams into one plain file (2>&1): one buffer, so the lines of both stay in the order they were
 // produced across many hand-overs, and none is split.
 TEST(StreamPolicy, OneFileKeepsTheOrderOfProduction) {

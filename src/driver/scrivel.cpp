@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
@@ -416,8 +417,13 @@ void Process_Argument(std::string_view argument) {
 }
 
 int Run(int argc, char** argv) {
-    Start_Up();
-    for (int i = 1; i < argc; ++i) Process_Argument(argv[i]);
+    try {
+        Start_Up();
+        for (int i = 1; i < argc; ++i) Process_Argument(argv[i]);
+    } catch (const std::bad_alloc&) {
+        // The results produced so far still go out, and the line that says why the run stopped.
+        Marks::Output::Put_Out_Of_Memory();
+    }
     return Marks::Output::Finish();
 }
 

@@ -42,7 +42,8 @@ void Process_Lines(int fd, bool regular, std::int64_t size = -1);
 enum class Byte_Steps_T { Narrow, Wide };
 Byte_Steps_T Set_Byte_Steps(Byte_Steps_T steps);
 
-// The whole program: start-up, every argument in order, and the exit status.
+// The whole program: start-up, every argument in order, and the exit status. Should memory run out, the run
+// stops there with the line "Out of memory." after the results produced so far, and status 1.
 int Run(int argc, char** argv);
 
 }  // namespace Scrivel
