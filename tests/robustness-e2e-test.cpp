@@ -831,6 +831,45 @@ TEST(RunFaults, OutOfMemorySaysSoAfterTheResults) {
 #endif
 }
 
+// An input that is the very file standard output writes to is not read: its results would grow it without
+// end. The run goes on, its status unchanged.
+TEST(Driver, InputThatIsTheOutputIsNotRead) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Earlier;  // the output file's bytes before a run that appends to it; none: it truncates
+        std::string Expected_Out;
+        std::string Expected_Err;
+    };
+    const std::string seed = "a,seed.txt,1,any,any\nb,seed.txt,2,any,any\n";
+    const Case cases[] = {
+        {"written over", {"-com=", "-pre=", "seed.txt", "out.txt"}, "", seed,
+         "out.txt:Input file is also the output.\n"},
+        {"appended to: its earlier lines are not read either", {"-com=", "-pre=", "out.txt", "seed.txt"},
+         "old\n", "old\n" + seed, "out.txt:Input file is also the output.\n"},
+        {"named by another path", {"-com=", "-pre=", "./out.txt", "seed.txt"}, "", seed,
+         "./out.txt:Input file is also the output.\n"},
+        {"a hard link to it", {"-com=", "-pre=", "link.txt", "seed.txt"}, "", seed,
+         "link.txt:Input file is also the output.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Harness::Temp_Dir sources;
+        sources.Write("seed.txt", "a\nb\n");
+        std::string out_path = sources.Write("out.txt", c.Earlier);
+        ASSERT_EQ(::link(out_path.c_str(), (sources.Path() + "/link.txt").c_str()), 0);
+        Harness::Temp_Dir streams;
+        std::string err_path = streams.Path() + "/err";
+        int out = Open_Output(out_path, c.Earlier.empty() ? O_TRUNC : O_APPEND);
+        int err = Open_Output(err_path), null = Open_Null();
+        Child_T child = Run_Child(c.Args, sources.Path(), null, out, err, std::chrono::seconds(20));
+        for (int fd : {out, err, null}) ::close(fd);
+        EXPECT_EQ(Slurp(out_path), c.Expected_Out);
+        EXPECT_EQ(Slurp(err_path), c.Expected_Err);
+        EXPECT_EQ(child.Status, 0);
+    }
+}
+
 // Both streams into one plain file (2>&1): one buffer, so the lines of both stay in the order they were
 // produced across many hand-overs, and none is split.
 TEST(StreamPolicy, OneFileKeepsTheOrderOfProduction) {

@@ -401,6 +401,12 @@ void Process_File(std::string_view name) {
     struct stat status {};
     bool known = ::fstat(fd, &status) == 0;
     bool regular = known && S_ISREG(status.st_mode);
+    if (regular && Marks::Output::Is_Standard_Output(status)) {
+        // Reading the file that the results go to would feed them back in, without end.
+        Marks::Output::Put_Error_Line(file + ":Input file is also the output.\n");
+        ::close(fd);
+        return;
+    }
     if (!regular) Wait_For_Input(fd, status, known);
     Marks::Start_File(std::move(file));
     Process_Lines(fd, regular, regular ? static_cast<std::int64_t>(status.st_size) : -1);

@@ -26,9 +26,9 @@ void Start_Up();
 void Process_Argument(std::string_view argument);
 
 // One file, from opening to closing. A name that cannot be found or opened is reported on its own line and
-// the engine never hears of the file. Opening never waits: a FIFO is waited for (as long as it takes a
-// writer to come) only once everything produced before it has been handed over. A file that cannot be
-// opened for want of descriptors or memory fails the run.
+// the engine never hears of the file; so is the plain file that standard output writes to. Opening never
+// waits: a FIFO is waited for (as long as it takes a writer to come) only once everything produced before it
+// has been handed over. A file that cannot be opened for want of descriptors or memory fails the run.
 void Process_File(std::string_view name);
 
 // Reads the open file fd to its end and hands every line to the engine with its number. regular tells a
