@@ -697,12 +697,17 @@ TEST(RunFaults, StopSignalEndsAWaitAtOnce) {
         out = c.Wait == Wait_T::Reader_That_Does_Not_Read ? pipe_ends[1] : Open_Output(out_path);
         int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         pid_t pid = Start_Child(c.Args, sources.Path(), in, out, err);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        int status = 0;
-        EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the run did not wait";
         if (c.Wait != Wait_T::Reader_That_Does_Not_Read) {
+            // What came before the wait goes out before it: the run is then waiting, or about to.
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (Slurp(out_path) != c.Out_Before && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             EXPECT_EQ(Slurp(out_path), c.Out_Before);
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the run did not wait";
         auto sent = std::chrono::steady_clock::now();
         ::kill(pid, c.Signal);
         Child_T child = Wait_Child(pid, std::chrono::seconds(5));
