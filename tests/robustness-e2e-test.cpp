@@ -1,6 +1,9 @@
 // Robustness through the built binary: what a failed write on either stream does to the run and its exit
-// status, and input that no one means to give (any bytes, huge lines, pipes, odd names, files that change
-// while they are read, a flood of marks), none of which may crash, hang, grow memory or lose a result.
+// status; faults of the run itself (a file-size limit, a signal, too few descriptors, too little memory, a
+// FIFO without a writer, an input that is the output) and what each leaves on the streams; how the lines
+// of the two streams go out; and input that no one means to give (any bytes, huge lines, pipes, odd names,
+// files that change while they are read, a flood of marks), none of which may crash, hang, grow memory or
+// lose a result.
 #include "e2e.hpp"
 #include "scrivel.hpp"
 
