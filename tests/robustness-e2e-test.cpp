@@ -1,19 +1,26 @@
 // SPDX-License-Identifier: Apache-2.0
 // Robustness through the built binary: what a failed write on either stream does to the run and its exit
-// status, and input that no one means to give (any bytes, huge lines, pipes, odd names, files that change
-// while they are read, a flood of marks), none of which may crash, hang, grow memory or lose a result.
+// status; faults of the run itself (a file-size limit, a signal, too few descriptors, too little memory, a
+// FIFO without a writer, an input that is the output) and what each leaves on the streams; how the lines
+// of the two streams go out; and input that no one means to give (any bytes, huge lines, pipes, odd names,
+// files that change while they are read, a flood of marks), none of which may crash, hang, grow memory or
+// lose a result.
 #include "e2e.hpp"
 #include "scrivel-lines.hpp"
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -36,15 +43,23 @@ struct Child_T {
     bool Timed_Out = false;
 };
 
-// Runs scrivel in folder with in, out and err (file descriptors, or Closed) as its standard streams, and
-// waits for it at most the given time, after which it is killed.
-Child_T Run_Child(const std::vector<std::string>& args, const std::string& folder, int in, int out, int err,
-                  std::chrono::seconds limit = std::chrono::seconds(60)) {
+// Limits set on the child before it runs scrivel (setrlimit resources and their values).
+using Limits_T = std::vector<std::pair<int, rlim_t>>;
+
+// Starts scrivel in folder with in, out and err (file descriptors, or Closed) as its standard streams,
+// under the limits, with SIGINT and SIGTERM at their default actions whatever the test inherited.
+// The environment is the test's, with the extra entries ("NAME=value") added.
+pid_t Start_Child(const std::vector<std::string>& args, const std::string& folder, int in, int out, int err,
+                  const Limits_T& limits = {}, std::vector<std::string> extra_environment = {}) {
     std::vector<std::string> words{Harness::Binary()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+    for (auto& entry : extra_environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
@@ -52,13 +67,23 @@ Child_T Run_Child(const std::vector<std::string>& args, const std::string& folde
         for (int n = 0; n < 3; ++n) {
             if (from[n] == Closed) {
                 ::close(n);
-            } else if (::dup2(from[n], n) < 0) {
+            } else if (from[n] != n && ::dup2(from[n], n) < 0) {
                 ::_exit(126);
             }
         }
-        ::execv(argv[0], argv.data());
+        for (int signal : {SIGINT, SIGTERM}) std::signal(signal, SIG_DFL);
+        for (auto [resource, value] : limits) {
+            rlimit limit{value, value};
+            if (::setrlimit(resource, &limit) != 0) ::_exit(126);
+        }
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// Waits for the child at most the given time, after which it is killed.
+Child_T Wait_Child(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     Child_T child;
     auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
@@ -70,11 +95,17 @@ Child_T Run_Child(const std::vector<std::string>& args, const std::string& folde
             child.Timed_Out = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     child.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     child.Max_Rss_Kb = usage.ru_maxrss;
     return child;
+}
+
+// Runs scrivel and waits for it at most the given time.
+Child_T Run_Child(const std::vector<std::string>& args, const std::string& folder, int in, int out, int err,
+                  std::chrono::milliseconds limit = std::chrono::seconds(60), const Limits_T& limits = {}) {
+    return Wait_Child(Start_Child(args, folder, in, out, err, limits), limit);
 }
 
 int Open_Null() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
@@ -140,8 +171,10 @@ TEST(StreamFailures, ExitStatusAndWhatStillGetsOut) {
     const std::string b_results = "m,b.c,2,any,here\n";
     const std::vector<Case> cases = {
         {"stdout on a full disk", {"a.c"}, Target_T::Full, Target_T::File, "", Cannot_Write, 1},
-        {"messages before the failure stay, none comes after it",
+        {"messages produced before the failure shows stay",
          {"missing.c", "a.c", "gone.c", "b.c"}, Target_T::Full, Target_T::File, "",
+         "missing.c:Cannot find this file.\ngone.c:Cannot find this file.\n" + Cannot_Write, 1},
+        {"none comes after it", {"missing.c", "big.c", "gone.c"}, Target_T::Full, Target_T::File, "",
          "missing.c:Cannot find this file.\n" + Cannot_Write, 1},
         {"stdout on a full disk with no result to write loses nothing", {"missing.c", "dir"}, Target_T::Full,
          Target_T::File, "", "missing.c:Cannot find this file.\ndir:No format chosen.\n"
@@ -149,7 +182,10 @@ TEST(StreamFailures, ExitStatusAndWhatStillGetsOut) {
         {"stdout closed", {"a.c", "b.c"}, Target_T::Closed, Target_T::File, "", Cannot_Write, 1},
         {"stdout closed with no result to write", {"missing.c"}, Target_T::Closed, Target_T::File, "",
          "missing.c:Cannot find this file.\n", 0},
-        {"the reader of stdout has gone", {"a.c", "missing.c"}, Target_T::Gone, Target_T::File, "", "", 1},
+        {"the reader of stdout has gone", {"a.c", "missing.c"}, Target_T::Gone, Target_T::File, "",
+         "missing.c:Cannot find this file.\n", 1},
+        {"the reader of stdout has gone before a message", {"big.c", "missing.c"}, Target_T::Gone,
+         Target_T::File, "", "", 1},
         {"stderr on a full disk: every result still written", {"missing.c", "a.c", "dir", "b.c"},
          Target_T::File, Target_T::Full, a_results + b_results, "", 1},
         {"stderr closed: every result still written", {"a.c", "missing.c", "b.c"}, Target_T::File,
@@ -164,6 +200,8 @@ TEST(StreamFailures, ExitStatusAndWhatStillGetsOut) {
     Harness::Temp_Dir sources;
     sources.Write("a.c", C_Mark);
     sources.Write("b.c", C_Mark);
+    // More results than the output buffer holds: standard output fails while the file is read.
+    sources.Write("big.c", Repeat("/**Mark here m */\n", 10000));
     ::mkdir((sources.Path() + "/dir").c_str(), 0755);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -483,4 +521,410 @@ TEST(HostileInput, AThousandNames) {
         {"990 below names on one line", {"f.c"}, {{"f.c", "/**Mark below" + below + " */\nx;\n"}}, many_below},
         many_files,
     });
+}
+
+namespace {
+
+// The longest beginning of text made of whole lines that holds at most limit bytes.
+std::string Whole_Lines_Within(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t feed = limit == 0 ? std::string::npos : text.rfind('\n', limit - 1);
+    return feed == std::string::npos ? std::string() : text.substr(0, feed + 1);
+}
+
+int Open_Output(const std::string& path, int flags = O_TRUNC) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
+}
+
+// Waits at most five seconds for a line on fd and returns it with its line feed, or what came before the
+// wait ran out.
+std::string Read_Line_Within(int fd, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (line.empty() || line.back() != '\n') {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd wanted{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&wanted, 1, int(left.count())) <= 0) break;
+        char c;
+        if (::read(fd, &c, 1) != 1) break;
+        line += c;
+    }
+    return line;
+}
+
+std::string Read_To_End(int fd) {
+    std::string text;
+    char block[65536];
+    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) text.append(block, std::size_t(n));
+    return text;
+}
+
+}  // namespace
+
+// Under a file-size limit (ulimit -f) a write fails (EFBIG) instead of ending the process, and a plain file
+// is taken back to the end of its last whole line, never before what it held when the run began.
+TEST(RunFaults, FileSizeLimitLeavesWholeLines) {
+    const std::size_t limit = 4000;
+    const std::string results = Results("m", "r.c", 1, 400, ",any,here");
+    // Three diagnostics and one result a line, so that standard error reaches the limit long before
+    // standard output.
+    std::string overrides, override_results, override_errors;
+    for (long n = 1; n <= 60; ++n) {
+        overrides += "/**Mark here here here here m */\n";
+        override_results += "m,o.c," + std::to_string(n) + ",any,here\n";
+        override_errors += Repeat("o.c:" + std::to_string(n) + ":\"here\" overrides earlier position keyword.\n", 3);
+    }
+    ASSERT_LT(override_results.size(), limit);
+    // A diagnostic and a result a line, in one file.
+    std::string together;
+    for (long n = 1; n <= 300; ++n) {
+        together += "a.c:" + std::to_string(n) + ":No markable line above this line.\nm,a.c," + std::to_string(n) +
+                    ",any,above\n";
+    }
+    std::string one_file = Whole_Lines_Within(together, limit);
+    if (one_file.size() + Cannot_Write.size() <= limit) one_file += Cannot_Write;
+
+    struct Case {
+        const char* Name;
+        std::string Source;
+        std::string Earlier;  // what standard output's file holds before the run, which appends to it
+        bool One_File;        // both streams on one descriptor
+        std::string Expected_Out;
+        std::string Expected_Err;
+    };
+    const std::string earlier_full = Repeat("earlier\n", 499);  // 3992 bytes: no result line fits
+    const std::string earlier_some = Repeat("earlier\n", 495);  // 3960 bytes: two fit
+    const Case cases[] = {
+        {"standard output over the limit", "r.c", "", false, Whole_Lines_Within(results, limit), Cannot_Write},
+        {"standard error over the limit: every result still written", "o.c", "", false, override_results,
+         Whole_Lines_Within(override_errors, limit)},
+        {"appending, no line of this run fits", "r.c", earlier_full, false, earlier_full, Cannot_Write},
+        {"appending, the lines that fit", "r.c", earlier_some, false,
+         earlier_some + Whole_Lines_Within(results, limit - earlier_some.size()), Cannot_Write},
+        {"both streams in one file", "a.c", "", true, one_file, ""},
+    };
+    Harness::Temp_Dir sources;
+    sources.Write("r.c", Repeat("/**Mark here m */\n", 400));
+    sources.Write("o.c", overrides);
+    sources.Write("a.c", Repeat("/**Mark above m */\n", 300));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Harness::Temp_Dir streams;
+        std::string out_path = streams.Write("out", c.Earlier), err_path = streams.Path() + "/err";
+        int out = Open_Output(out_path, c.Earlier.empty() ? O_TRUNC : O_APPEND);
+        int err = c.One_File ? out : Open_Output(err_path);
+        int null = Open_Null();
+        Child_T child = Run_Child({c.Source}, sources.Path(), null, out, err, std::chrono::seconds(20),
+                                  {{RLIMIT_FSIZE, limit}});
+        for (int fd : {out, err, null}) ::close(fd);
+        EXPECT_EQ(child.Status, 1);
+        EXPECT_EQ(Slurp(out_path), c.Expected_Out);
+        if (!c.One_File) {
+            EXPECT_EQ(Slurp(err_path), c.Expected_Err);
+        }
+    }
+}
+
+// SIGINT or SIGTERM while results go into a file: the write under way is finished, so the file ends after
+// a whole line, and then the run ends as the signal's default action ends it. A long file name makes the
+// run spend most of its time in writes, where the signal lands.
+TEST(RunFaults, StopSignalNeverCutsALineInAFile) {
+    const long count = 400000;
+    const std::string name = std::string(150, 'n') + ".c";
+    Harness::Temp_Dir sources;
+    sources.Write(name, Repeat("/**Mark here m */\n", std::size_t(count)));
+    int null = Open_Null();
+    int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    for (int round = 0; round < 16; ++round) {
+        int signal = round % 2 == 0 ? SIGTERM : SIGINT;
+        SCOPED_TRACE("round " + std::to_string(round) + ", signal " + std::to_string(signal));
+        Harness::Temp_Dir streams;
+        std::string out_path = streams.Path() + "/out";
+        int out = Open_Output(out_path);
+        pid_t pid = Start_Child({name}, sources.Path(), null, out, err);
+        // Spread over the run, which takes longer than the last of these.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + round));
+        ::kill(pid, signal);
+        Child_T child = Wait_Child(pid, std::chrono::seconds(20));
+        ::close(out);
+        std::string got = Slurp(out_path);
+        EXPECT_EQ(child.Status, 128 + signal);
+        EXPECT_TRUE(got.empty() || got.back() == '\n') << got.size() << " bytes, ending "
+                                                       << got.substr(got.size() > 40 ? got.size() - 40 : 0);
+        // Every line the result of the line with its number.
+        std::size_t at = 0;
+        for (long line = 1; at < got.size(); ++line) {
+            std::string expected = "m," + name + "," + std::to_string(line) + ",any,here\n";
+            if (got.compare(at, expected.size(), expected) != 0) {
+                ADD_FAILURE() << "not the result of line " << line << " at byte " << at;
+                break;
+            }
+            at += expected.size();
+        }
+    }
+    ::close(null);
+    ::close(err);
+}
+
+// A run that waits (for a FIFO's writer, on a silent pipe, for a reader that does not read) ends at once on
+// the first SIGINT or SIGTERM. What came before the wait is out by then.
+TEST(RunFaults, StopSignalEndsAWaitAtOnce) {
+    Harness::Temp_Dir sources;
+    sources.Write("a.c", "/**Mark here a1 */\n");
+    sources.Write("big.c", Repeat("/**Mark here m */\n", 100000));
+    ASSERT_EQ(::mkfifo((sources.Path() + "/fifo.c").c_str(), 0644), 0);
+    enum class Wait_T { Fifo_Writer, Silent_Pipe, Reader_That_Does_Not_Read };
+    struct Case {
+        const char* Name;
+        Wait_T Wait;
+        std::vector<std::string> Args;
+        int Signal;
+        std::string Out_Before;  // on standard output while the run waits
+    };
+    const Case cases[] = {
+        {"a FIFO that never gets a writer", Wait_T::Fifo_Writer, {"a.c", "fifo.c"}, SIGTERM, "a1,a.c,1,any,here\n"},
+        {"the same, SIGINT", Wait_T::Fifo_Writer, {"a.c", "fifo.c"}, SIGINT, "a1,a.c,1,any,here\n"},
+        {"a pipe that stays silent", Wait_T::Silent_Pipe, {"a.c", "-c", "/dev/stdin"}, SIGINT,
+         "a1,a.c,1,any,here\n"},
+        {"a reader that does not read", Wait_T::Reader_That_Does_Not_Read, {"big.c"}, SIGTERM, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Harness::Temp_Dir streams;
+        std::string out_path = streams.Path() + "/out";
+        int in = Open_Null(), out = -1, pipe_ends[2] = {-1, -1};
+        if (c.Wait == Wait_T::Silent_Pipe || c.Wait == Wait_T::Reader_That_Does_Not_Read) {
+            ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+        }
+        if (c.Wait == Wait_T::Silent_Pipe) {
+            ::close(in);
+            in = pipe_ends[0];
+        }
+        out = c.Wait == Wait_T::Reader_That_Does_Not_Read ? pipe_ends[1] : Open_Output(out_path);
+        int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        pid_t pid = Start_Child(c.Args, sources.Path(), in, out, err);
+        if (c.Wait != Wait_T::Reader_That_Does_Not_Read) {
+            // What came before the wait goes out before it: the run is then waiting, or about to.
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (Slurp(out_path) != c.Out_Before && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            EXPECT_EQ(Slurp(out_path), c.Out_Before);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the run did not wait";
+        auto sent = std::chrono::steady_clock::now();
+        ::kill(pid, c.Signal);
+        Child_T child = Wait_Child(pid, std::chrono::seconds(5));
+        EXPECT_FALSE(child.Timed_Out);
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+        EXPECT_EQ(child.Status, 128 + c.Signal);
+        for (int fd : {in, out, err, pipe_ends[0], pipe_ends[1]}) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+}
+
+// A FIFO whose writer waits for what the run has found so far: the result reaches it before the run waits
+// for the writer, and the FIFO is then read as any pipe. A writer that comes and goes gives an empty file.
+TEST(FifoInput, ResultsGoOutBeforeTheRunWaitsForAWriter) {
+    Harness::Temp_Dir sources;
+    sources.Write("a.c", "/**Mark here a1 */\n");
+    std::string fifo = sources.Path() + "/in.c";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    int null = Open_Null();
+    int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t pid = Start_Child({"a.c", "in.c"}, sources.Path(), null, ends[1], err);
+    ::close(ends[1]);
+    std::string first = Read_Line_Within(ends[0]);
+    EXPECT_EQ(first, "a1,a.c,1,any,here\n");
+    if (first == "a1,a.c,1,any,here\n") {
+        int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        std::string mark = "/**Mark here z */\n";
+        EXPECT_EQ(::write(writer, mark.data(), mark.size()), ssize_t(mark.size()));
+        ::close(writer);
+    }
+    EXPECT_EQ(Read_Line_Within(ends[0]), "z,in.c,1,any,here\n");
+    Child_T child = Wait_Child(pid, std::chrono::seconds(5));
+    EXPECT_EQ(Read_To_End(ends[0]), "");
+    EXPECT_FALSE(child.Timed_Out);
+    EXPECT_EQ(child.Status, 0);
+    ::close(ends[0]);
+
+    // A writer that opens the FIFO and closes it without a byte.
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::close(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
+    });
+    Captured_T run = Run_Captured({"in.c", "a.c"}, sources.Path());
+    writer.join();
+    EXPECT_EQ(run.Out, "a1,a.c,1,any,here\n");
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Child.Status, 0);
+    ::close(null);
+    ::close(err);
+}
+
+// Too few file descriptors is the run's failure, not the file's: the line stays, the status is 1. The limit
+// is set once the program runs (a dynamic loader needs descriptors too): while it reads a FIFO, whose
+// writer is the test.
+TEST(RunFaults, NoFileDescriptorLeftFailsTheRun) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' runtime needs file descriptors of its own (its check of a pointer opens a "
+                    "pipe): without any it reports a fault that is not there";
+#endif
+    Harness::Temp_Dir sources;
+    sources.Write("a.c", C_Mark);
+    sources.Write("b.c", C_Mark);
+    std::string fifo = sources.Path() + "/fifo.c";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    Harness::Temp_Dir streams;
+    std::string out_path = streams.Path() + "/out", err_path = streams.Path() + "/err";
+    int out = Open_Output(out_path), err = Open_Output(err_path), null = Open_Null();
+    pid_t pid = Start_Child({"fifo.c", "a.c", "b.c"}, sources.Path(), null, out, err);
+    // Opens once the run has opened the FIFO; none of the run's own descriptors is free after that.
+    int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    rlimit three{3, 3};
+    EXPECT_EQ(::prlimit(pid, RLIMIT_NOFILE, &three, nullptr), 0);
+    ::close(writer);
+    Child_T child = Wait_Child(pid, std::chrono::seconds(20));
+    for (int fd : {out, err, null}) ::close(fd);
+    EXPECT_EQ(Slurp(out_path), "");
+    EXPECT_EQ(Slurp(err_path), "a.c:Cannot open this file.\nb.c:Cannot open this file.\n");
+    EXPECT_EQ(child.Status, 1);
+}
+
+// Under an address-space limit, long option values that no longer fit end the run with one line, after the
+// results found before, and status 1.
+TEST(RunFaults, OutOfMemorySaysSoAfterTheResults) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: an address-space limit cannot be "
+                    "set under it";
+#else
+    Harness::Temp_Dir sources;
+    sources.Write("a.c", "/**Mark here a1 */\n");
+    sources.Write("b.c", "");
+    const std::string value(120 * 1024, 'x');
+    const std::vector<std::string> big{"a.c", "-com=" + value, "-pre=" + value, "-suf=" + value, "b.c"};
+    // The same bytes of arguments and environment (which the program's stack holds), with short options.
+    const std::vector<std::string> small{"a.c", "-com=", "-pre=", "-suf=", "b.c"};
+    const std::vector<std::string> padding{"SCRIVEL_PAD_1=" + value, "SCRIVEL_PAD_2=" + value,
+                                           "SCRIVEL_PAD_3=" + value};
+    auto run = [&](const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                   rlim_t limit) {
+        Harness::Temp_Dir streams;
+        std::string out_path = streams.Path() + "/out", err_path = streams.Path() + "/err";
+        int out = Open_Output(out_path), err = Open_Output(err_path), null = Open_Null();
+        Child_T child = Wait_Child(
+            Start_Child(args, sources.Path(), null, out, err, {{RLIMIT_AS, limit}}, environment),
+            std::chrono::seconds(20));
+        for (int fd : {out, err, null}) ::close(fd);
+        return Captured_T{Slurp(out_path), Slurp(err_path), child};
+    };
+    // The least address space (to 4 KiB) in which the run with short options gets through.
+    rlim_t low = 1 << 20, high = 1 << 30;
+    Captured_T at_high = run(small, padding, high);
+    ASSERT_EQ(at_high.Child.Status, 0) << at_high.Err;
+    while (high - low > 4096) {
+        rlim_t middle = (low + high) / 2 / 4096 * 4096;
+        (run(small, padding, middle).Child.Status == 0 ? high : low) = middle;
+    }
+    Captured_T enough = run(small, padding, high);
+    ASSERT_EQ(enough.Out, "a1,a.c,1,any,here\n");
+    // There, the long values do not fit.
+    Captured_T got = run(big, {}, high);
+    EXPECT_EQ(got.Out, "a1,a.c,1,any,here\n");
+    EXPECT_EQ(got.Err, "Out of memory.\n");
+    EXPECT_EQ(got.Child.Status, 1);
+#endif
+}
+
+// An input that is the very file standard output writes to is not read: its results would grow it without
+// end. The run goes on, its status unchanged.
+TEST(Driver, InputThatIsTheOutputIsNotRead) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Earlier;  // the output file's bytes before a run that appends to it; none: it truncates
+        std::string Expected_Out;
+        std::string Expected_Err;
+    };
+    const std::string seed = "a,seed.txt,1,any,any\nb,seed.txt,2,any,any\n";
+    const Case cases[] = {
+        {"written over", {"-com=", "-pre=", "seed.txt", "out.txt"}, "", seed,
+         "out.txt:Input file is also the output.\n"},
+        {"appended to: its earlier lines are not read either", {"-com=", "-pre=", "out.txt", "seed.txt"},
+         "old\n", "old\n" + seed, "out.txt:Input file is also the output.\n"},
+        {"named by another path", {"-com=", "-pre=", "./out.txt", "seed.txt"}, "", seed,
+         "./out.txt:Input file is also the output.\n"},
+        {"a hard link to it", {"-com=", "-pre=", "link.txt", "seed.txt"}, "", seed,
+         "link.txt:Input file is also the output.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Harness::Temp_Dir sources;
+        sources.Write("seed.txt", "a\nb\n");
+        std::string out_path = sources.Write("out.txt", c.Earlier);
+        ASSERT_EQ(::link(out_path.c_str(), (sources.Path() + "/link.txt").c_str()), 0);
+        Harness::Temp_Dir streams;
+        std::string err_path = streams.Path() + "/err";
+        int out = Open_Output(out_path, c.Earlier.empty() ? O_TRUNC : O_APPEND);
+        int err = Open_Output(err_path), null = Open_Null();
+        Child_T child = Run_Child(c.Args, sources.Path(), null, out, err, std::chrono::seconds(20));
+        for (int fd : {out, err, null}) ::close(fd);
+        EXPECT_EQ(Slurp(out_path), c.Expected_Out);
+        EXPECT_EQ(Slurp(err_path), c.Expected_Err);
+        EXPECT_EQ(child.Status, 0);
+    }
+}
+
+// Both streams into one plain file (2>&1): one buffer, so the lines of both stay in the order they were
+// produced across many hand-overs, and none is split.
+TEST(StreamPolicy, OneFileKeepsTheOrderOfProduction) {
+    Harness::Temp_Dir sources;
+    sources.Write("a.c", Repeat("/**Mark above m */\n", 5000));
+    std::string expected;
+    for (long n = 1; n <= 5000; ++n) {
+        expected += "a.c:" + std::to_string(n) + ":No markable line above this line.\nm,a.c," + std::to_string(n) +
+                    ",any,above\n";
+    }
+    Harness::Temp_Dir streams;
+    std::string path = streams.Path() + "/both";
+    int both = Open_Output(path), null = Open_Null();
+    Child_T child = Run_Child({"a.c"}, sources.Path(), null, both, both);
+    ::close(both);
+    ::close(null);
+    EXPECT_EQ(child.Status, 0);
+    EXPECT_TRUE(Slurp(path) == expected) << "not the lines in the order of production";
+}
+
+// A standard error that is a terminal sees every diagnostic at once, even while the results are held up
+// by a reader that does not read them yet.
+TEST(StreamPolicy, DiagnosticOnATerminalGoesOutAtOnce) {
+    int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) GTEST_SKIP() << "no pseudo-terminal can be made here (no /dev/ptmx)";
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    int screen = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(screen, 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(screen, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(screen, TCSANOW, &raw), 0);
+    Harness::Temp_Dir sources;
+    sources.Write("t.c", "/**Mark above m */\n" + Repeat("/**Mark here m */\n", 100000));
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    int null = Open_Null();
+    pid_t pid = Start_Child({"t.c"}, sources.Path(), null, ends[1], screen);
+    ::close(ends[1]);
+    EXPECT_EQ(Read_Line_Within(terminal, std::chrono::seconds(3)), "t.c:1:No markable line above this line.\n");
+    std::string results = Read_To_End(ends[0]);
+    Child_T child = Wait_Child(pid, std::chrono::seconds(20));
+    EXPECT_EQ(child.Status, 0);
+    EXPECT_TRUE(results == "m,t.c,1,any,above\n" + Results("m", "t.c", 2, 100001, ",any,here"));
+    for (int fd : {terminal, screen, ends[0], null}) ::close(fd);
 }

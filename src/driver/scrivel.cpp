@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,11 +19,13 @@
 namespace Scrivel {
 namespace {
 
-enum class Open_Result { Opened, Not_Found, Cannot_Open };
+enum class Open_Result { Opened, Not_Found, Cannot_Open, No_Resource };
 
+// Opens without waiting: a FIFO opens at once, with or without a writer (Wait_For_Input then waits for one,
+// once all that was produced is out); for a plain file the flag costs nothing.
 Open_Result Open_File(const std::string& name, int& fd) {
     do {
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) return Open_Result::Opened;
     switch (errno) {
@@ -30,9 +34,28 @@ Open_Result Open_File(const std::string& name, int& fd) {
     case ENAMETOOLONG:
     case ELOOP:
         return Open_Result::Not_Found;
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+        return Open_Result::No_Resource;
     default:
         return Open_Result::Cannot_Open;
     }
+}
+
+// Makes a file that is not a plain one ready for the line reader's blocking reads. A FIFO's writer may be
+// waiting for what this run has produced so far: it is handed over first, and then the run waits, as a
+// blocking open would, until a writer has written or has come and gone. The file stays the one opened, so
+// no writer is left without its reader.
+void Wait_For_Input(int fd, const struct stat& status, bool known) {
+    if (known && S_ISFIFO(status.st_mode)) {
+        Marks::Output::Flush();
+        pollfd wanted{fd, POLLIN, 0};
+        while (::poll(&wanted, 1, -1) < 0 && errno == EINTR) {
+        }
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 }  // namespace
@@ -53,6 +76,10 @@ void Process_File(std::string_view name) {
     case Open_Result::Not_Found:
         Marks::Output::Put_Error_Line(file + ":Cannot find this file.\n");
         return;
+    case Open_Result::No_Resource:
+        // Said of the file as for any file that cannot be opened, but the run has failed, not the file.
+        Marks::Output::Note_Failure();
+        [[fallthrough]];
     case Open_Result::Cannot_Open:
         Marks::Output::Put_Error_Line(file + ":Cannot open this file.\n");
         return;
@@ -60,7 +87,15 @@ void Process_File(std::string_view name) {
         break;
     }
     struct stat status {};
-    bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    bool known = ::fstat(fd, &status) == 0;
+    bool regular = known && S_ISREG(status.st_mode);
+    if (regular && Marks::Output::Is_Standard_Output(status)) {
+        // Reading the file that the results go to would feed them back in, without end.
+        Marks::Output::Put_Error_Line(file + ":Input file is also the output.\n");
+        ::close(fd);
+        return;
+    }
+    if (!regular) Wait_For_Input(fd, status, known);
     Marks::Start_File(std::move(file));
     Lines::Process_Lines(fd, regular, regular ? static_cast<std::int64_t>(status.st_size) : -1);
     Marks::End_File();
@@ -76,8 +111,13 @@ void Process_Argument(std::string_view argument) {
 }
 
 int Run(int argc, char** argv) {
-    Start_Up();
-    for (int i = 1; i < argc; ++i) Process_Argument(argv[i]);
+    try {
+        Start_Up();
+        for (int i = 1; i < argc; ++i) Process_Argument(argv[i]);
+    } catch (const std::bad_alloc&) {
+        // The results produced so far still go out, and the line that says why the run stopped.
+        Marks::Output::Put_Out_Of_Memory();
+    }
     return Marks::Output::Finish();
 }
 

@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstddef>
+#include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace Marks::Output {
 namespace {
@@ -13,99 +16,319 @@ namespace {
 constexpr std::size_t Buffer_Size = 64 * 1024;
 static_assert(Max_Room <= Buffer_Size);
 constexpr std::string_view Cannot_Write = "Cannot write the results.\n";
+constexpr std::string_view Out_Of_Memory = "Out of memory.\n";
+
+struct Buffer_T {
+    char Bytes[Buffer_Size];
+    std::size_t Used = 0;
+    std::size_t Room() const { return Buffer_Size - Used; }
+    std::string_view Held() const { return {Bytes, Used}; }
+};
 
 struct State_T {
-    char Buffer[Buffer_Size];
-    std::size_t Used = 0;
+    Buffer_T Results;  // the lines of standard output, and in one file those of standard error too
+    Buffer_T Errors;   // the lines of standard error, when the streams are apart
+    // Of the bytes in Results, those of error lines: a failed write of only these loses no result.
+    std::size_t Error_Bytes = 0;
+    Streams_T Real_Streams = Streams_T::Apart;  // what the start-up found
+    Streams_T Streams = Streams_T::Apart;       // the policy in force: the real one, or the capture's
+    bool Out_Plain = false;                     // standard output is a plain file, of this device and inode
+    dev_t Out_Device = 0;
+    ino_t Out_Inode = 0;
+    bool Err_Plain = false;
     bool Error_Failed = false;
+    bool Run_Failed = false;
     Capture_T* Captured = nullptr;
+    // While captured with one file: where each error line in Results begins and ends, to tell Out from Err.
+    std::vector<std::pair<std::size_t, std::size_t>> Error_Lines;
 };
 State_T State;
 
+// Set while whole lines are written to a plain file: a stop signal then waits for the write to end.
+volatile std::sig_atomic_t Writing_Plain = 0;
+volatile std::sig_atomic_t Held_Signal = 0;
+
+// Ends the process as the signal's default action does.
+void End_By(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    ::sigaction(signal, &action, nullptr);
+    sigset_t set;
+    ::sigemptyset(&set);
+    ::sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+}
+
+extern "C" void On_Stop_Signal(int signal) {
+    if (Writing_Plain != 0) {
+        Held_Signal = signal;
+        return;
+    }
+    End_By(signal);
+}
+
+void Set_Signal_Actions() {
+    // A reader that has gone and a file-size limit show as failed writes (EPIPE, EFBIG) instead of signals
+    // that would end the process: for standard error the results must still go out, and a failed standard
+    // output still says so.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction old {};
+        if (::sigaction(signal, nullptr, &old) != 0) continue;
+        // Ignored by whoever started the program (nohup, a background job), or already ours.
+        if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = On_Stop_Signal;
+        ::sigemptyset(&action.sa_mask);
+        ::sigaddset(&action.sa_mask, SIGINT);
+        ::sigaddset(&action.sa_mask, SIGTERM);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+// A write to a plain file that stopped part-way: the bytes after the last line feed among the written
+// ones are cut off again. They are all of this write, which began at the start of a line.
+void Take_Back_Cut_Line(int fd, std::string_view written) {
+    std::size_t last_feed = written.rfind('\n');
+    std::size_t cut = written.size() - (last_feed == std::string_view::npos ? 0 : last_feed + 1);
+    if (cut == 0) return;
+    off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end < static_cast<off_t>(cut)) return;
+    // The offset comes back too, so that a later write leaves no hole.
+    if (::ftruncate(fd, end - static_cast<off_t>(cut)) == 0) ::lseek(fd, end - static_cast<off_t>(cut), SEEK_SET);
+}
+
 enum class Write_Result { Written, Broken_Pipe, Failed };
 
-// Writes all of the bytes, riding out interrupted and would-block writes.
-Write_Result Write_All(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+// Writes all of the bytes, whole lines, riding out interrupted and would-block writes.
+Write_Result Write_All(int fd, bool plain, std::string_view lines) {
+    Write_Result result = Write_Result::Written;
+    std::size_t done = 0;
+    if (plain) Writing_Plain = 1;
+    while (done < lines.size()) {
+        ssize_t n = ::write(fd, lines.data() + done, lines.size() - done);
         if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
+            done += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd p{fd, POLLOUT, 0};
             ::poll(&p, 1, -1);
         } else {
-            return n < 0 && errno == EPIPE ? Write_Result::Broken_Pipe : Write_Result::Failed;
+            result = n < 0 && errno == EPIPE ? Write_Result::Broken_Pipe : Write_Result::Failed;
+            break;
         }
     }
-    return Write_Result::Written;
+    if (plain) {
+        if (result != Write_Result::Written) Take_Back_Cut_Line(fd, lines.substr(0, done));
+        Writing_Plain = 0;
+        if (Held_Signal != 0) End_By(Held_Signal);
+    }
+    return result;
 }
 
-void Write_Out(const char* data, std::size_t size) {
+void Hand_Over_Errors();
+
+// Hands whole lines to standard error's file, or to the capture.
+void Send_Errors(std::string_view lines) {
     if (State.Captured != nullptr) {
-        State.Captured->Out.append(data, size);
-        State.Captured->Both.append(data, size);
+        State.Captured->Err.append(lines);
+        State.Captured->Both.append(lines);
+        ++State.Captured->Hand_Overs;
         return;
     }
-    switch (Write_All(STDOUT_FILENO, data, size)) {
-    case Write_Result::Written:
+    if (Write_All(STDERR_FILENO, State.Err_Plain, lines) != Write_Result::Written) State.Error_Failed = true;
+}
+
+// Standard output has failed: what standard error holds goes out, then the run ends.
+[[noreturn]] void Results_Lost(Write_Result result) {
+    Hand_Over_Errors();
+    if (result == Write_Result::Failed) Write_All(STDERR_FILENO, State.Err_Plain, Cannot_Write);
+    ::_exit(1);
+}
+
+// Hands whole lines to standard output's file (in one file, some may be error lines). results: a result
+// line is among them, so that a failure ends the run.
+void Send_Out(std::string_view lines, bool results) {
+    if (State.Captured != nullptr) {
+        (results ? State.Captured->Out : State.Captured->Err).append(lines);
+        State.Captured->Both.append(lines);
+        ++State.Captured->Hand_Overs;
         return;
-    case Write_Result::Broken_Pipe:
-        ::_exit(1);
-    case Write_Result::Failed:
-        Write_All(STDERR_FILENO, Cannot_Write.data(), Cannot_Write.size());
-        ::_exit(1);
+    }
+    Write_Result result = Write_All(STDOUT_FILENO, State.Out_Plain, lines);
+    if (result == Write_Result::Written) return;
+    if (results) Results_Lost(result);
+    State.Error_Failed = true;
+}
+
+// The captured lines of the result buffer of one file, told apart by the error lines recorded in it.
+void Capture_Results(std::string_view held) {
+    std::size_t at = 0;
+    for (auto [first, last] : State.Error_Lines) {
+        State.Captured->Out.append(held.substr(at, first - at));
+        State.Captured->Err.append(held.substr(first, last - first));
+        at = last;
+    }
+    State.Captured->Out.append(held.substr(at));
+    State.Captured->Both.append(held);
+    ++State.Captured->Hand_Overs;
+    State.Error_Lines.clear();
+}
+
+void Hand_Over_Results() {
+    Buffer_T& buffer = State.Results;
+    if (buffer.Used == 0) return;
+    std::string_view held = buffer.Held();
+    bool results = held.size() > State.Error_Bytes;
+    buffer.Used = 0;
+    State.Error_Bytes = 0;
+    if (State.Captured != nullptr) {
+        Capture_Results(held);
+        return;
+    }
+    Send_Out(held, results);
+}
+
+void Hand_Over_Errors() {
+    Buffer_T& buffer = State.Errors;
+    if (buffer.Used == 0) return;
+    std::string_view held = buffer.Held();
+    buffer.Used = 0;
+    Send_Errors(held);
+}
+
+// The buffer that error lines are written into: shared with the results in one file, their own otherwise.
+// Before a terminal they only pass through it.
+Buffer_T& Error_Buffer() { return State.Streams == Streams_T::One_File ? State.Results : State.Errors; }
+
+void Hand_Over_Error_Buffer() {
+    if (State.Streams == Streams_T::One_File) {
+        Hand_Over_Results();
+    } else {
+        Hand_Over_Errors();
+    }
+}
+
+// A line too long for any buffer, in a write of its own.
+void Send_Long_Error_Line(std::string_view line) {
+    if (State.Streams == Streams_T::One_File) {
+        Send_Out(line, false);
+    } else {
+        Send_Errors(line);
+    }
+}
+
+bool Writable(int fd) { return (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY; }
+
+// The policy for the streams the process was given.
+void Look_At_Streams() {
+    struct stat out {}, err {};
+    bool out_open = ::fstat(STDOUT_FILENO, &out) == 0;
+    bool err_open = ::fstat(STDERR_FILENO, &err) == 0;
+    State.Out_Plain = out_open && S_ISREG(out.st_mode);
+    State.Out_Device = out.st_dev;
+    State.Out_Inode = out.st_ino;
+    State.Err_Plain = err_open && S_ISREG(err.st_mode);
+    if (err_open && ::isatty(STDERR_FILENO) == 1) {
+        State.Real_Streams = Streams_T::Error_Terminal;
+    } else if (out_open && err_open && out.st_dev == err.st_dev && out.st_ino == err.st_ino &&
+               Writable(STDOUT_FILENO) && Writable(STDERR_FILENO)) {
+        State.Real_Streams = Streams_T::One_File;
+    } else {
+        State.Real_Streams = Streams_T::Apart;
     }
 }
 
 }  // namespace
 
 void Start_Up() {
-    // The buffer is touched once here, so that the memory in use is the same for a few results and many.
-    std::memset(State.Buffer, 0, sizeof State.Buffer);
-    State.Used = 0;
+    // The buffers are touched once here, so that the memory in use is the same for a few lines and many.
+    std::memset(State.Results.Bytes, 0, Buffer_Size);
+    std::memset(State.Errors.Bytes, 0, Buffer_Size);
+    State.Results.Used = 0;
+    State.Errors.Used = 0;
+    State.Error_Bytes = 0;
+    State.Error_Lines.clear();
     State.Error_Failed = false;
-    // A reader that has gone shows as a failed write (EPIPE) instead of a signal that would end the
-    // process: for standard error the results must still go out.
-    std::signal(SIGPIPE, SIG_IGN);
+    State.Run_Failed = false;
+    Look_At_Streams();
+    State.Streams = State.Captured != nullptr ? State.Captured->Streams : State.Real_Streams;
+    Set_Signal_Actions();
 }
 
 void Flush() {
-    if (State.Used == 0) return;
-    std::size_t used = State.Used;
-    State.Used = 0;
-    Write_Out(State.Buffer, used);
+    Hand_Over_Results();
+    Hand_Over_Errors();
 }
 
 void Put(std::string_view piece) {
-    if (piece.size() > Buffer_Size - State.Used) {
-        Flush();
+    Buffer_T& buffer = State.Results;
+    if (piece.size() > buffer.Room()) {
+        Hand_Over_Results();
         if (piece.size() > Buffer_Size) {
-            Write_Out(piece.data(), piece.size());
+            Send_Out(piece, true);
             return;
         }
     }
-    piece.copy(State.Buffer + State.Used, piece.size());
-    State.Used += piece.size();
+    piece.copy(buffer.Bytes + buffer.Used, piece.size());
+    buffer.Used += piece.size();
 }
 
 char* Room(std::size_t size) {
-    if (size > Buffer_Size - State.Used) Flush();
-    return State.Buffer + State.Used;
+    if (size > State.Results.Room()) Hand_Over_Results();
+    return State.Results.Bytes + State.Results.Used;
 }
 
-void Commit(std::size_t used) { State.Used += used; }
+void Commit(std::size_t used) { State.Results.Used += used; }
+
+char* Error_Room(std::size_t size) {
+    Buffer_T& buffer = Error_Buffer();
+    if (size > buffer.Room()) Hand_Over_Error_Buffer();
+    return buffer.Bytes + buffer.Used;
+}
+
+void Commit_Error(std::size_t used) {
+    Buffer_T& buffer = Error_Buffer();
+    switch (State.Streams) {
+    case Streams_T::Error_Terminal:
+        // At once, after the results before it.
+        Hand_Over_Results();
+        Send_Errors({buffer.Bytes + buffer.Used, used});
+        return;
+    case Streams_T::One_File:
+        if (State.Captured != nullptr) State.Error_Lines.emplace_back(buffer.Used, buffer.Used + used);
+        State.Error_Bytes += used;
+        break;
+    case Streams_T::Apart:
+        break;
+    }
+    buffer.Used += used;
+}
 
 void Put_Error_Line(std::string_view line) {
-    Flush();
-    if (State.Captured != nullptr) {
-        State.Captured->Err.append(line);
-        State.Captured->Both.append(line);
+    if (line.size() > Max_Room) {
+        Flush();
+        Send_Long_Error_Line(line);
         return;
     }
-    if (Write_All(STDERR_FILENO, line.data(), line.size()) != Write_Result::Written) State.Error_Failed = true;
+    line.copy(Error_Room(line.size()), line.size());
+    Commit_Error(line.size());
+}
+
+void Note_Failure() { State.Run_Failed = true; }
+
+void Put_Out_Of_Memory() {
+    Put_Error_Line(Out_Of_Memory);
+    Note_Failure();
+}
+
+bool Is_Standard_Output(const struct stat& file) {
+    return State.Captured == nullptr && State.Out_Plain && S_ISREG(file.st_mode) &&
+           file.st_dev == State.Out_Device && file.st_ino == State.Out_Inode;
 }
 
 int Finish() {
@@ -113,15 +336,16 @@ int Finish() {
     // Some file systems (NFS, for one) report a failed write only when the file is closed. A standard
     // output that was never open (EBADF) has lost nothing: every write to it would have failed.
     if (State.Captured == nullptr && ::close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
-        Write_All(STDERR_FILENO, Cannot_Write.data(), Cannot_Write.size());
+        Write_All(STDERR_FILENO, State.Err_Plain, Cannot_Write);
         return 1;
     }
-    return State.Error_Failed ? 1 : 0;
+    return State.Error_Failed || State.Run_Failed ? 1 : 0;
 }
 
 void Capture(Capture_T* capture) {
     Flush();
     State.Captured = capture;
+    State.Streams = capture != nullptr ? capture->Streams : State.Real_Streams;
 }
 
 }  // namespace Marks::Output

@@ -1,24 +1,42 @@
-// The one funnel for every byte that scrivel writes on standard output and standard error.
-// Results collect in one buffer and reach the operating system before anything is written on standard
-// error, before every read of input that may wait, when the buffer is full and at the end of the run; an
-// error line goes out at once and whole. So both streams keep the order in which their pieces were
-// produced, as unbuffered streams would, at a fraction of the system calls. The module also owns what a
-// failed write means.
+// The one funnel for every byte that scrivel writes on standard output and standard error, and the owner of
+// the stream policy: which lines share a buffer, when each buffer is handed to the operating system, what a
+// failed write, a signal or a lack of memory does to the run, and the exit status. The engine, the registry
+// and the driver write through it; tests point it at a capture.
+//
+// What holds, whatever the streams are:
+// - Every line goes out whole: a buffer holds whole lines only, and a line that does not fit in the room
+//   left is preceded by the hand-over of the buffer.
+// - Standard output and standard error the same file (same device and inode: "2>&1", one pipe) and not a
+//   terminal: one buffer holds the lines of both, in the order in which they were produced.
+// - Standard error a terminal: every diagnostic goes out at once, after the results produced before it, so
+//   that a person watching sees it as it happens.
+// - Otherwise each stream has a buffer of its own; the order between two files cannot be seen.
+// - Every buffer is handed over when it is full, at Flush and at Finish.
+// - A write to a plain file that fails part-way (a full disk, a file-size limit) is taken back to the end of
+//   the last whole line it wrote, so the file never ends inside a line this run wrote, and the lines of
+//   earlier runs (under ">>") stay. On a pipe or a terminal, the part of a line that got out stays.
+// - SIGPIPE and SIGXFSZ are ignored: a reader that has gone and a file-size limit make the write fail, and
+//   the rules below apply. SIGINT and SIGTERM end the run at once with the signal's own status, as their
+//   default action would, except during a write to a plain file: that write is finished first, so a signal
+//   never cuts a line in a file, and then the process ends with the signal. (A signal that was ignored when
+//   the program started stays ignored.)
+// - Standard output failing ends the run at once with status 1: the lines of standard error produced so
+//   far are handed over, then one line "Cannot write the results." goes to standard error; a reader that
+//   has gone (a broken pipe) ends it quietly. Standard error failing is remembered and the run goes on.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace Marks::Output {
 
-// Empties the result buffer and forgets earlier write failures; from here on a reader that has gone makes a
-// write fail instead of ending the process (SIGPIPE is ignored). Called first at start-up.
+// Empties the buffers, forgets earlier failures and looks at what standard output and standard error are,
+// which decides the policy above; sets the signal actions. Called first at start-up.
 void Start_Up();
 
 // Appends a piece of a result line for standard output. The piece is copied; nothing is held by reference.
-// Should standard output fail, one line "Cannot write the results." goes to standard error and the process
-// ends at once with status 1; a reader that has gone (a broken pipe) ends it with status 1 and no message.
 void Put(std::string_view piece);
 
 // For a result line written in place: Room gives space for up to size bytes at the end of the result
@@ -27,27 +45,52 @@ constexpr std::size_t Max_Room = 16 * 1024;
 char* Room(std::size_t size);
 void Commit(std::size_t used);
 
-// Writes one whole line (the caller ends it with a line feed) on standard error, after handing every result
-// produced before it to the operating system. A failed write (a broken pipe included) is remembered for
-// Finish and processing goes on.
+// Writes one whole line (the caller ends it with a line feed) on standard error, batched or at once as the
+// policy says.
 void Put_Error_Line(std::string_view line);
 
-// Hands the buffered results to the operating system. The driver calls it before every read of input that
-// may wait (anything but a plain file), so nothing produced waits while the program waits for input.
+// For a line of standard error written in place: Error_Room gives space for up to size bytes (size at most
+// Max_Room), and Commit_Error then writes the first used of them, which end with a line feed, as
+// Put_Error_Line would. Nothing else may be written between the two.
+char* Error_Room(std::size_t size);
+void Commit_Error(std::size_t used);
+
+// Hands everything produced so far, on both streams, to the operating system. Called before anything that
+// may wait (a read or an open of anything but a plain file), so nothing produced waits while the program
+// waits.
 void Flush();
 
-// Ends the run: flushes, closes standard output (unless captured) so that a write error reported only at
-// the close still counts, and gives the exit status: 0, or 1 when standard error could not be written or
-// the close failed (then after "Cannot write the results." on standard error). Nothing may be written after.
+// The run has failed for want of a resource of its own (file descriptors, memory), not for anything in the
+// files: Finish gives status 1.
+void Note_Failure();
+
+// Writes the line "Out of memory." on standard error, after every result produced so far, without asking
+// for memory to do so, and notes the failure. The caller then ends the run with Finish.
+void Put_Out_Of_Memory();
+
+// Whether the file with this status is the plain file that standard output writes to, so that reading it
+// would feed the output back into the input. Never while a capture is set.
+bool Is_Standard_Output(const struct stat& file);
+
+// Ends the run: hands everything over, closes standard output (unless captured) so that a write error
+// reported only at the close still counts, and gives the exit status: 0, or 1 when a write failed (a close
+// that failed after "Cannot write the results." on standard error) or the run failed for want of a
+// resource. Nothing may be written after.
 int Finish();
 
-// For tests and the fuzzer: while a capture is set, nothing reaches the file descriptors; standard output
-// goes to Out, standard error to Err, and both, in the order in which they would have reached the operating
-// system, to Both. Capture (nullptr) returns to the real streams. The capture is not owned.
+// For tests and the fuzzer: while a capture is set, nothing reaches the file descriptors. The lines of
+// standard output go to Out, those of standard error to Err, and everything, hand-over by hand-over, to
+// Both, in the order in which it would have reached the system; Hand_Overs counts the writes that would
+// have been made. Streams says which policy to follow: the default, one file, makes Both the order of
+// production. Capture(nullptr) returns to the real streams. The capture is not owned; Capture hands over
+// what is buffered before it switches.
+enum class Streams_T { One_File, Apart, Error_Terminal };
 struct Capture_T {
     std::string Out;
     std::string Err;
     std::string Both;
+    std::size_t Hand_Overs = 0;
+    Streams_T Streams = Streams_T::One_File;
 };
 void Capture(Capture_T* capture);
 

@@ -71,6 +71,24 @@ constexpr std::array<Tail_T, 64> Tails = [] {
     return tails;
 }();
 
+// The diagnostic writer's own cache: the file name and line number, with their colons, that begin every
+// diagnostic about the current line. A line may have many.
+struct Diagnostic_Prefix_T {
+    std::string Text;
+    Line_T Line = -1;  // the line it was made for; -1 when it is to be made again
+};
+Diagnostic_Prefix_T Prefix;
+
+std::string_view Diagnostic_Prefix() {
+    if (Prefix.Line != Engine.Current_Line) {
+        Prefix.Line = Engine.Current_Line;
+        Prefix.Text.clear();
+        if (!Engine.File_Name.empty()) Prefix.Text.append(Engine.File_Name).append(":");
+        if (Engine.Current_Line != 0) Prefix.Text.append(std::to_string(Engine.Current_Line)).append(":");
+    }
+    return Prefix.Text;
+}
+
 // A field that holds one of these bytes is written between double quotes, so that every result line reads
 // as five fields.
 constexpr std::array<bool, 256> Quoted_Bytes = [] {
@@ -208,7 +226,10 @@ void Settle_Below_Marks(Line_T line, Settle_T which) {
 
 }  // namespace
 
-void Start_Up() { Engine = Engine_T{}; }
+void Start_Up() {
+    Engine = Engine_T{};
+    Prefix = Diagnostic_Prefix_T{};
+}
 
 void Choose_Format(std::string_view option) {
     Engine.Chosen_Scanner = option == "-auto" ? nullptr : Scanners::Scanner_For_Option(option);
@@ -222,6 +243,7 @@ std::string_view File_Suffix(std::string_view name) {
 void Start_File(std::string name) {
     Engine.File_Name = std::move(name);
     Start_Results(Engine.File_Name);
+    Prefix.Line = -1;
     Engine.Current_Scanner = Engine.Chosen_Scanner != nullptr
                                  ? Engine.Chosen_Scanner
                                  : Scanners::Scanner_For_Suffix(File_Suffix(Engine.File_Name));
@@ -265,15 +287,25 @@ void End_File() {
     Engine.File_Name.clear();
     Engine.Current_Line = 0;
     Engine.Last_Markable_Line = 0;
+    Prefix.Line = -1;
 }
 
 void Put_Diagnostic(std::string_view message) {
-    std::string line;
-    line.reserve(Engine.File_Name.size() + message.size() + 24);
-    if (!Engine.File_Name.empty()) line.append(Engine.File_Name).append(":");
-    if (Engine.Current_Line != 0) line.append(std::to_string(Engine.Current_Line)).append(":");
-    line.append(message).append("\n");
-    Output::Put_Error_Line(line);
+    // Written in place in the output buffer, as a result line is: a run may report millions.
+    std::string_view prefix = Diagnostic_Prefix();
+    std::size_t size = prefix.size() + message.size() + 1;
+    if (size > Output::Max_Room) {
+        std::string line;
+        line.reserve(size);
+        line.append(prefix).append(message).append("\n");
+        Output::Put_Error_Line(line);
+        return;
+    }
+    char* out = Output::Error_Room(size);
+    std::memcpy(out, prefix.data(), prefix.size());
+    std::memcpy(out + prefix.size(), message.data(), message.size());
+    out[size - 1] = '\n';
+    Output::Commit_Error(size);
 }
 
 void Add_Mark(std::string_view name, Mark_Keys_T keys) {

@@ -5,6 +5,7 @@
 #include "marks.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -56,15 +57,22 @@ const Keyword_T* Find_Keyword(std::string_view word) {
     return nullptr;
 }
 
-// The message for a keyword that overrides an earlier one of its group. Out of line: rare.
+// The message for a keyword that overrides an earlier one of its group. Out of line: rare in most code, but
+// a run may report it millions of times, so each keyword's message is made once.
 [[gnu::noinline]] void Put_Override(const Keyword_T& keyword) {
-    std::string message;
-    message.append("\"")
-        .append(keyword.Word)
-        .append("\" overrides earlier ")
-        .append(Group_Names[static_cast<std::size_t>(keyword.Group)])
-        .append(" keyword.");
-    Put_Diagnostic(message);
+    static const auto messages = [] {
+        std::array<std::string, std::size(Keywords)> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            texts[i]
+                .append("\"")
+                .append(Keywords[i].Word)
+                .append("\" overrides earlier ")
+                .append(Group_Names[static_cast<std::size_t>(Keywords[i].Group)])
+                .append(" keyword.");
+        }
+        return texts;
+    }();
+    Put_Diagnostic(messages[static_cast<std::size_t>(&keyword - Keywords)]);
 }
 
 // Applies the keyword to keys, with the message for one that overrides an earlier keyword of its group.
