@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The line reader of the driver: reads one open file to its end, cuts it into numbered lines and hands to
 // the engine the lines that can change the output; the others are only counted. Called by Process_File;
 // owns the one buffer that every file is read into.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command driver of scrivel: brings the modules up in their fixed order, walks the command line from
 // left to right, and takes every named file from opening to closing, cutting it into numbered lines for the
 // engine. Keeps no state of its own beyond the file being read.

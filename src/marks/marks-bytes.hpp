@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The byte searches of scrivel: passing the lines of a block that cannot matter, finding a line feed,
 // marking the blank bytes of a short text, copying a short field. Every vector instruction and bit trick of
 // the program lives here, each fast routine beside a plain twin that the tests hold it to.

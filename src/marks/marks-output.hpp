@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one funnel for every byte that scrivel writes on standard output and standard error, and the owner of
 // the stream policy: which lines share a buffer, when each buffer is handed to the operating system, what a
 // failed write, a signal or a lack of memory does to the run, and the exit status. The engine, the registry

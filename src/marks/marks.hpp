@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The mark engine: the state of the source file being scanned, the format choice per file, the dispatch of
 // every line to the file's scanner, the placement of marks on their target lines (with the table of waiting
 // "below" marks), the result lines on standard output and the diagnostics on standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The C scanner: marks in comments that open with "/**Mark" as the first non-blank text of a line and end
 // at the word "*/". Chosen by the option "-c" and by the file suffix "c" in either case. Its texts are
 // constants; the module owns its one object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fixed-tag scanner: marks in comments that open with a fixed text and run to the end of the line. The
 // whole comment syntax lives in five fields, so that the option-defined scanner can derive from this class
 // and reuse its line rule. The registered object reads "--" comments and "---Mark" tags, chosen by "-ada"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The option-defined scanner: the fixed-tag line rule applied to a comment syntax given on the command line
 // with "-com=" (comment opener), "-pre=" (mark opener) and "-suf=" (the word that ends a mark text; none by
 // default). Chosen only through those options, never by a file suffix.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The scanner framework: the abstract scanner that knows one source format, the registry that holds the one
 // object of every concrete scanner and searches it by option and by file suffix, the text helpers the
 // scanners share, the mark keywords and the parser of the text after a mark tag.
