@@ -64,7 +64,7 @@ Passed_T Rule(const char* first, const char* last, const Sieve_T& sieve) {
 
 }  // namespace
 
-TEST(Bytes, SieveTakesTheTagsFirstByteAndOneFurtherOn) {
+TEST(Bytes, SieveTakesTheRarestNeighbouringBytesOfTheTag) {
     const struct {
         std::string_view Tag;
         bool Has_Tag;
@@ -73,8 +73,11 @@ TEST(Bytes, SieveTakesTheTagsFirstByteAndOneFurtherOn) {
     } cases[] = {
         {"", false, 0, 0, 0},
         {"#", true, '#', '#', 0},
-        {"/**Mark", true, '/', 'k', 6},
-        {"0123456789abcdefghij", true, '0', 'f', Tag_Reach},
+        {"/**Mark", true, '*', 'M', 1},
+        {"---Mark", true, '-', 'M', 1},
+        {"//@", true, '/', '@', 1},
+        {"ab", true, 'a', 'b', 1},
+        {"0123456789abcdefghij", true, '0', '1', 1},
     };
     for (const auto& c : cases) {
         Sieve_T sieve(c.Tag, true, 2000);

@@ -19,14 +19,14 @@ enum class Kind_T : std::uint8_t { Plain, Fast };
 Kind_T Use(Kind_T kind);
 
 // The bytes after the end of its data that a caller of Pass_Lines has readable: the fast routines look at
-// whole steps, and at the byte Tag_Reach further on.
-constexpr std::size_t Tag_Reach = 15;
+// whole steps, and at the byte after each.
+constexpr std::size_t Tag_Reach = 1;
 constexpr std::size_t Slack = 64 + Tag_Reach + 1;
 
-// What stops Pass_Lines at a line. A line that may begin with a tag: one that holds a byte equal to the
-// tag's first byte with, Reach bytes further on (the tag's last byte, or its byte Tag_Reach for a longer
-// one), the byte it has there; a line that reads past them. A line whose line feed a form feed follows,
-// when Page_Breaks is set. A line longer than Longest bytes.
+// What stops Pass_Lines at a line. A line that may hold the tag: one that holds a byte equal to Head with,
+// Reach bytes further on, a byte equal to Tail (two neighbouring bytes of the tag, or its one byte with
+// Reach 0); the line holding the first of them stops. A line whose line feed a form feed follows, when
+// Page_Breaks is set. A line longer than Longest bytes, which is at least 64.
 struct Sieve_T {
     // tag empty: no line stops for a tag.
     Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest);
