@@ -453,3 +453,18 @@ TEST(Skipping, ReadErrorDropsTheLineThatWaitsForItsNextBytes) {
         }
     });
 }
+
+TEST(Skipping, CountedLinesReachTheLookBackTrimmedAsAnyLine) {
+    // A scanner may rely on the spaces being gone: here only a line that is exactly "code" is markable.
+    class Exact_Scanner_T final : public Scanner_T {
+    public:
+        bool Examine_Line(std::string_view line) const override {
+            if (line.starts_with("@M")) Parse_Mark(line.substr(2), "");
+            return line == "code";
+        }
+        Option_Result Take_Option(std::string_view) override { return {}; }
+        bool Takes_Suffix(std::string_view) const override { return true; }
+        Mark_Lines_T Mark_Lines() const override { return {Mark_Lines_T::Kind_T::Beginning_With, "@M"}; }
+    } scanner;
+    EXPECT_EQ(Read_With(scanner, "   code  \nother\n@M above a\n", true), "a,f,1,any,above\n");
+}

@@ -68,8 +68,7 @@ bool May_Be_Mark(std::string_view text) {
     return first && Marks::Scanners::Starts_With(Reader.Mark_Lines.Text, text.substr(*first));
 }
 
-// Looks for the last markable line of the run, from its end back, and ends the run. The spaces around a
-// line that is no mark line cannot change whether it is markable, so they stay.
+// Looks for the last markable line of the run, from its end back, and ends the run.
 void Close_Run() {
     // Only a file whose mark lines begin with a tag has runs whose markable lines can matter.
     if (Reader.Mark_Lines.Kind != Mark_Lines_T::Kind_T::Beginning_With) {
@@ -82,7 +81,7 @@ void Close_Run() {
         const char* last = end[-1] == Line_Feed ? end - 1 : end;
         const char* feed = Marks::Bytes::Find_Last_Line_Feed(Reader.Run, last);
         const char* first = feed != nullptr ? feed + 1 : Reader.Run;
-        if (Marks::Examine_Skipped_Line(std::string_view(first, static_cast<std::size_t>(last - first)), number)) break;
+        if (Marks::Examine_Skipped_Line(Trimmed(first, last), number)) break;
         end = first;
         --number;
     }
