@@ -48,6 +48,25 @@ SCRIVEL_AVX2 inline __m256i Stops(const char* p, __m256i bytes, __m256i feeds, c
     return stop;
 }
 
+// The step of 64 bytes at p that ends a pass, bit by bit: feeds and flags are its line feeds and the bytes
+// that stop their lines, of which only those before last count.
+SCRIVEL_AVX2 inline Passed_T Last_Step(const char* p, const char* last, const char* line, std::uint64_t lines,
+                                       std::uint64_t feeds, std::uint64_t flags, std::ptrdiff_t longest) {
+    if (auto room = static_cast<std::size_t>(last - p); room < 64) {
+        std::uint64_t inside = (std::uint64_t(1) << room) - 1;
+        feeds &= inside;
+        flags &= inside;
+    }
+    if (flags != 0) feeds &= (flags & (~flags + 1)) - 1;  // the line feeds before the first stop
+    if (feeds != 0) {
+        // Only the first line feed of a step can end a line that began before it.
+        if (p + _tzcnt_u64(feeds) - line > longest) return {line, lines};
+        lines += static_cast<std::uint64_t>(_mm_popcnt_u64(feeds));
+        line = p + 64 - _lzcnt_u64(feeds);
+    }
+    return {line, lines};
+}
+
 // 64 bytes a step: a bit for every line feed and for every byte that stops its line. Whole steps without
 // a stop take the short way: the stops are tested in the vector registers, and the first line feed of a
 // step is measured against the line's start only when that start lies far enough back for the line to be
@@ -63,9 +82,13 @@ SCRIVEL_AVX2 Passed_T Pass_Lines_Avx2(const char* first, const char* last, const
         __m256i low = Load(p), high = Load(p + 32);
         __m256i low_feeds = _mm256_cmpeq_epi8(low, feed), high_feeds = _mm256_cmpeq_epi8(high, feed);
         if constexpr (Tag || Pages) {
-            __m256i stops = _mm256_or_si256(Stops<Tag, Pages>(p, low, low_feeds, sieve),
-                                            Stops<Tag, Pages>(p + 32, high, high_feeds, sieve));
-            if (!_mm256_testz_si256(stops, stops)) break;
+            __m256i low_stops = Stops<Tag, Pages>(p, low, low_feeds, sieve);
+            __m256i high_stops = Stops<Tag, Pages>(p + 32, high, high_feeds, sieve);
+            __m256i stops = _mm256_or_si256(low_stops, high_stops);
+            if (!_mm256_testz_si256(stops, stops)) {
+                return Last_Step(p, last, line, lines, Bits(low_feeds, high_feeds), Bits(low_stops, high_stops),
+                                 longest);
+            }
         }
         std::uint64_t feeds = Bits(low_feeds, high_feeds);
         if (feeds == 0) continue;
@@ -76,24 +99,11 @@ SCRIVEL_AVX2 Passed_T Pass_Lines_Avx2(const char* first, const char* last, const
     if (p >= last) return {line, lines};
     __m256i low = Load(p), high = Load(p + 32);
     __m256i low_feeds = _mm256_cmpeq_epi8(low, feed), high_feeds = _mm256_cmpeq_epi8(high, feed);
-    std::uint64_t feeds = Bits(low_feeds, high_feeds);
     std::uint64_t flags = 0;
     if constexpr (Tag || Pages) {
         flags = Bits(Stops<Tag, Pages>(p, low, low_feeds, sieve), Stops<Tag, Pages>(p + 32, high, high_feeds, sieve));
     }
-    if (auto room = static_cast<std::size_t>(last - p); room < 64) {
-        std::uint64_t inside = (std::uint64_t(1) << room) - 1;
-        feeds &= inside;
-        flags &= inside;
-    }
-    if (flags != 0) feeds &= (flags & (~flags + 1)) - 1;  // the line feeds before the first stop
-    if (feeds != 0) {
-        // Only the first line feed of a step can end a line that began before it.
-        if (p + _tzcnt_u64(feeds) - line > longest) return {line, lines};
-        lines += static_cast<std::uint64_t>(_mm_popcnt_u64(feeds));
-        line = p + 64 - _lzcnt_u64(feeds);
-    }
-    return {line, lines};
+    return Last_Step(p, last, line, lines, Bits(low_feeds, high_feeds), flags, longest);
 }
 
 SCRIVEL_AVX2 Passed_T Pass_Lines_Fast(const char* first, const char* last, const Sieve_T& sieve) {
