@@ -159,6 +159,7 @@ TEST(Bytes, CopyShortFieldFastAndPlainAgree) {
             std::string text;
             for (std::size_t i = 0; i < size; ++i) text += alphabet[random() % (round % 2 ? 8 : 2)];
             bool expected = text.find_first_of(std::string_view(",\"\n\r")) != std::string::npos;
+            EXPECT_EQ(Needs_Quotes(text), expected) << '"' << text << '"';
             for (auto kind : {Kind_T::Plain, Kind_T::Fast}) {
                 Use(kind);
                 std::string to(size + 2, '#');

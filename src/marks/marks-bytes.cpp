@@ -256,6 +256,12 @@ bool Short_Words_T::Next(std::size_t& first, std::size_t& size) {
     return true;
 }
 
+bool Needs_Quotes(std::string_view text) {
+    bool quoted = false;
+    for (char c : text) quoted |= Is_Quoted(c);
+    return quoted;
+}
+
 bool Copy_Short_Field(char* to, std::string_view text) {
 #if SCRIVEL_X86
     if (In_Use == Kind_T::Fast) return Copy_Short_Field_Fast(to, text);

@@ -73,8 +73,12 @@ private:
     std::uint64_t Word_Bits;  // a bit for every byte of a word not yet taken
 };
 
-// Copies text, at most Short_Field bytes, to to and tells whether it holds a byte that makes a result field
-// quoted: a comma, a double quote, a line feed or a carriage return. Reads and writes no byte outside them.
+// Whether text holds a byte that makes a result field quoted: a comma, a double quote, a line feed or a
+// carriage return.
+bool Needs_Quotes(std::string_view text);
+
+// Copies text, at most Short_Field bytes, to to and tells what Needs_Quotes tells of it. Reads and writes no
+// byte outside them.
 constexpr std::size_t Short_Field = 16;
 bool Copy_Short_Field(char* to, std::string_view text);
 

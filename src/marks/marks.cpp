@@ -90,19 +90,6 @@ std::string_view Diagnostic_Prefix() {
     return Prefix.Text;
 }
 
-// A field that holds one of these bytes is written between double quotes, so that every result line reads
-// as five fields.
-constexpr std::array<bool, 256> Quoted_Bytes = [] {
-    std::array<bool, 256> quoted{};
-    for (char c : {',', '"', '\n', '\r'}) quoted[static_cast<unsigned char>(c)] = true;
-    return quoted;
-}();
-bool Needs_Quotes(std::string_view text) {
-    bool quoted = false;
-    for (char c : text) quoted |= Quoted_Bytes[static_cast<unsigned char>(c)];
-    return quoted;
-}
-
 // A whole quoted field: it begins and ends with a double quote, and every double quote between is doubled.
 bool Is_Quoted_Field(std::string_view text) {
     if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
@@ -145,7 +132,7 @@ void Start_Results(std::string_view file_name) {
     Writer.File_Field.resize(2 * file_name.size() + 4);
     char* out = Writer.File_Field.data();
     *out++ = ',';
-    out = Put_Field(out, file_name, Needs_Quotes(file_name));
+    out = Put_Field(out, file_name, Bytes::Needs_Quotes(file_name));
     *out++ = ',';
     Writer.File_Field.resize(static_cast<std::size_t>(out - Writer.File_Field.data()));
     Writer.Digits_Line = 0;
@@ -154,7 +141,8 @@ void Start_Results(std::string_view file_name) {
 // Writes the name field at out and returns its end. A name that is a whole quoted field is taken as quoted
 // already: its writer meant it so. Most names are short: copied while they are checked.
 char* Put_Name(char* out, std::string_view name) {
-    bool quoted = name.size() <= Bytes::Short_Field ? Bytes::Copy_Short_Field(out, name) : Needs_Quotes(name);
+    bool quoted =
+        name.size() <= Bytes::Short_Field ? Bytes::Copy_Short_Field(out, name) : Bytes::Needs_Quotes(name);
     if (!quoted || Is_Quoted_Field(name)) {
         if (name.size() > Bytes::Short_Field) std::memcpy(out, name.data(), name.size());
         return out + name.size();
