@@ -86,9 +86,9 @@ protected:
 // fields and gives the name back.
 TEST_F(Writer, EveryNameReadsBackAsFiveFields) {
     const std::vector<std::string> names = {
-        "plain", "a,b", "\"a,b\"", "\"\"", "\"", "\"a\"b\"", "a\"b",
-        "\"say \"\"hi\"\"\"", "\"\"\"\"", "\"a", "a\"", "x\"\"",
-        std::string(40, '"'),
+        "plain", "a,b", "\"a,b\"", "\"\"", "\"", "\"\"\"", "\"\"\"\"\"", "\"a\"\"", "\"a\"b\"", "a\"b",
+        "\"say \"\"hi\"\"\"", "\"\"\"\"", "\"a", "a\"", "\"\"a\"\"", "x\"\"", "\"x\"\"\"",
+        std::string(40, '"'), std::string(41, '"'), "\"" + std::string(30, 'q') + "\"\"",
     };
     const std::vector<std::string> files = {"q.c", "a,b.c", "say\"x\".c", "line\nfeed.c", "cr\r.c", ""};
     for (const std::string& file : files) {

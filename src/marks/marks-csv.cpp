@@ -148,8 +148,11 @@ char* Write_Line(Room_T room, const Layout_T& layout, const Results::Result_T& r
 
 bool Is_Quoted_Field(std::string_view text) {
     if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        if (text[i] == '"' && text[++i] != '"') return false;
+    std::string_view inner = text.substr(1, text.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] != '"') continue;
+        if (i + 1 == inner.size() || inner[i + 1] != '"') return false;
+        ++i;
     }
     return true;
 }
