@@ -23,6 +23,12 @@ using Marks::Scanners::Mark_Lines_T;
 constexpr char Line_Feed = '\n';
 constexpr char Form_Feed = '\f';
 
+// Where passing in bulk stops within a line or two, it costs more than examining each line: a search that
+// ends at once, then the look back. A pass of fewer than Dense_Pass lines hands the next Dense_Span lines to
+// the scanner one by one, after which a pass is tried again.
+constexpr std::uint64_t Dense_Pass = 2;
+constexpr int Dense_Span = 32;
+
 Seam_T Seam;
 
 // The bytes of the file in hand and where the reading stands. Data[Start, End) are read and not yet taken:
@@ -47,6 +53,7 @@ struct Reader_T {
     std::int64_t Total = 0;  // bytes read
     Mark_Lines_T Mark_Lines;
     bool Every_Line = true;      // every line reaches the scanner
+    int One_By_One = 0;          // the lines still to be handed to the scanner before the next pass
     bool Each_Line_Seen = false;  // every line goes to the line hook
 };
 Reader_T Reader;
@@ -110,7 +117,8 @@ void Hand_On_Line(const char* last, bool continued) {
 void Take(const char* last, const char* after, Line_T next, bool page_break) {
     Hand_On_Line(last, false);
     std::string_view text = Trimmed(Reader.Start, last);
-    if (Reader.Every_Line || Reader.In_Long_Line || page_break || Marks::Below_Marks_Waiting() || May_Be_Mark(text)) {
+    if (Reader.Every_Line || Reader.One_By_One > 0 || Reader.In_Long_Line || page_break ||
+        Marks::Below_Marks_Waiting() || May_Be_Mark(text)) {
         Close_Run();
         Marks::Scan_Line(text, Reader.Line, Reader.Editor_Line);
         Reader.Run = after;
@@ -164,8 +172,10 @@ Step_T Take_Line() {
 bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
     for (;;) {
         // Lines are passed in bulk only when nobody wants to see each of them.
-        if (!Reader.Every_Line && !Reader.Each_Line_Seen && !Marks::Below_Marks_Waiting() &&
-            Reader.End - Reader.Start > 1) {
+        if (Reader.One_By_One > 0) {
+            --Reader.One_By_One;
+        } else if (!Reader.Every_Line && !Reader.Each_Line_Seen && !Marks::Below_Marks_Waiting() &&
+                   Reader.End - Reader.Start > 1) {
             Marks::Bytes::Passed_T passed = Marks::Bytes::Pass_Lines(Reader.Start, Reader.End - 1, sieve);
             if (passed.Lines > 0) {
                 Reader.Line += static_cast<Line_T>(passed.Lines);
@@ -173,6 +183,7 @@ bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
                 Marks::Count_Lines(Reader.Line - 1, Reader.Editor_Line - 1);
                 Reader.Start = passed.Stop;
             }
+            if (passed.Lines < Dense_Pass) Reader.One_By_One = Dense_Span;
         }
         switch (Take_Line()) {
         case Step_T::Taken:
@@ -233,6 +244,7 @@ void Process_Lines(int fd, bool regular, std::int64_t size) {
     Reader.Mark_Lines = Marks::Mark_Lines();
     Reader.Every_Line = !Seam.Skip || Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Every_Line;
     Reader.Each_Line_Seen = Marks::Results::Hooks().Line != nullptr;
+    Reader.One_By_One = 0;
     std::string_view tag = Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Beginning_With ? Reader.Mark_Lines.Text
                                                                                           : std::string_view{};
     const Marks::Bytes::Sieve_T sieve(tag, regular, Max_Line_Length);
