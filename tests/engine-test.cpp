@@ -330,9 +330,9 @@ Harness::Transcript Plain_Parse(std::string_view text, std::string_view terminat
 
 }  // namespace
 
-// The parser against the plain rule on generated mark texts of up to 70 bytes, across the size up to which
-// a text is split in fixed-size steps: runs of blanks, keywords and near misses, the terminator, and names
-// of every size from 1 to 20 with bytes that need quotes or look like blanks.
+// The parser against the plain rule on generated mark texts of up to 70 bytes: runs of blanks, keywords and
+// near misses, the terminator, and names of every size from 1 to 20 with bytes that need quotes or look like
+// blanks.
 TEST(Parser, GeneratedTextsFollowThePlainRule) {
     static constexpr std::string_view pieces[] = {
         "subprogram", "loop", "call", "here", "above", "below", "this", "containing", "spanning", "line",

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "marks-bytes.hpp"
 #include "marks-scanners.hpp"
 #include "marks.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 using namespace Marks::Scanners;
 
@@ -97,98 +93,4 @@ TEST(TextHelpers, FileSuffix) {
         {"main.", ""},      {".profile", "profile"}, {"x.C", "C"},      {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Marks::File_Suffix(c.Name), c.Suffix) << c.Name;
-}
-
-namespace {
-
-// A fixed-seed generator of test texts (no library distribution, so the texts are the same everywhere).
-struct Text_Maker {
-    std::uint64_t State;
-    std::uint32_t Next() {
-        State = State * 6364136223846793005u + 1442695040888963407u;
-        return static_cast<std::uint32_t>(State >> 33);
-    }
-    // Runs of blanks and of word bytes with lengths from 1 to 20, the bytes chosen among the blanks and
-    // the bytes most likely to be mistaken for them or to end a word early.
-    std::string Make(std::size_t size) {
-        static constexpr char Blanks[] = {' ', '\t', '\n', '\r'};
-        static constexpr char Others[] = {'a', 'Z', '\f', '\v', '\0', '\x01', '\x1f', '!', '\x7f', '\x80', '\xa0', '\xff', ',', '"', '*', '/'};
-        std::string text;
-        bool blank = Next() % 2 == 0;
-        while (text.size() < size) {
-            std::size_t run = 1 + Next() % (Next() % 4 == 0 ? 20 : 4);
-            for (std::size_t i = 0; i < run && text.size() < size; ++i) {
-                text += blank ? Blanks[Next() % std::size(Blanks)] : Others[Next() % std::size(Others)];
-            }
-            blank = !blank;
-        }
-        return text;
-    }
-};
-
-}  // namespace
-
-// The short-text splitter against the byte-wise one, on texts of every size it takes, with the fast and the
-// plain routines. Each text sits in a heap block of exactly its size, so that a sanitizer build catches a
-// read outside it.
-TEST(TextHelpers, ShortWordsAreTheWordsNextWordFinds) {
-    for (auto kind : {Marks::Bytes::Kind_T::Plain, Marks::Bytes::Kind_T::Fast}) {
-        Marks::Bytes::Use(kind);
-        Text_Maker maker{12345};
-        for (std::size_t size = 0; size <= Marks::Bytes::Short_Text; ++size) {
-            for (int round = 0; round < 300; ++round) {
-                std::string made = maker.Make(size);
-                std::vector<char> block(made.begin(), made.end());
-                std::string_view text(block.data(), block.size());
-
-                Marks::Bytes::Short_Words_T words(text);
-                std::size_t from = 0, first = 0, length = 0;
-                for (;;) {
-                    std::optional<Word_T> expected = Next_Word(text, from);
-                    bool found = words.Next(first, length);
-                    ASSERT_EQ(found, expected.has_value()) << "size " << size << " round " << round;
-                    if (!found) break;
-                    ASSERT_EQ(first, expected->First) << "size " << size << " round " << round;
-                    ASSERT_EQ(first + length - 1, expected->Last) << "size " << size << " round " << round;
-                    from = expected->Last + 1;
-                }
-            }
-        }
-    }
-    Marks::Bytes::Use(Marks::Bytes::Kind_T::Fast);
-}
-
-TEST(TextHelpers, BlankBitsAtTheEdges) {
-    using namespace std::literals;
-    const std::string full(64, 'a');
-    const std::string last_blank = std::string(63, 'a') + ' ';
-    const std::string first_blank = ' ' + std::string(63, 'a');
-    const struct {
-        std::string_view Text;
-        std::uint64_t Bits;
-    } cases[] = {
-        {"", 0},
-        {"a", 0},
-        {" a\t", 5},
-        {"\f\v\0\x85"sv, 0},  // only the four blanks are blank
-        {"\n\r", 3},
-        {"       a        ", 0xff7f},                  // 16 bytes, one load
-        {"a              b ", 0x17ffe},                // 17: the second load overlaps the first
-        {full, 0},
-        {last_blank, std::uint64_t(1) << 63},
-        {first_blank, 1},
-    };
-    for (auto kind : {Marks::Bytes::Kind_T::Plain, Marks::Bytes::Kind_T::Fast}) {
-        Marks::Bytes::Use(kind);
-        for (const auto& c : cases) EXPECT_EQ(Marks::Bytes::Blank_Bits(c.Text), c.Bits) << '"' << c.Text << '"';
-    }
-    Marks::Bytes::Use(Marks::Bytes::Kind_T::Fast);
-
-    // A word that reaches the last of 64 bytes.
-    Marks::Bytes::Short_Words_T words(std::string(60, ' ') + "abcd");
-    std::size_t first = 0, length = 0;
-    ASSERT_TRUE(words.Next(first, length));
-    EXPECT_EQ(first, 60u);
-    EXPECT_EQ(length, 4u);
-    EXPECT_FALSE(words.Next(first, length));
 }

@@ -2,7 +2,6 @@
 #include "marks-bytes.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #if !defined(SCRIVEL_PORTABLE) && defined(__x86_64__) && defined(__GNUC__)
@@ -15,7 +14,6 @@
 namespace Marks::Bytes {
 namespace {
 
-bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool Is_Quoted(char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
 
 // Whether the sieve stops the line that holds the byte at p.
@@ -115,30 +113,6 @@ SCRIVEL_AVX2 Passed_T Pass_Lines_Fast(const char* first, const char* last, const
                              : Pass_Lines_Avx2<false, false>(first, last, sieve);
 }
 
-// 16 bytes a step with SSE2, which every x86-64 processor has; loads overlap inside the text.
-std::uint64_t Blank_Bits_Fast(std::string_view text) {
-    const char* from = text.data();
-    const std::size_t size = text.size();
-    auto blank_mask = [](__m128i bytes) {
-        __m128i blank = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-        return std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(blank)));
-    };
-    if (size < 8) return Plain::Blank_Bits(text);
-    std::uint64_t blanks = 0;
-    if (size >= 16) {
-        for (std::size_t i = 0; i < size; i += 16) {
-            std::size_t at = std::min(i, size - 16);
-            blanks |= blank_mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at))) << at;
-        }
-    } else {
-        blanks = blank_mask(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from))) & 0xff;
-        blanks |= (blank_mask(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + size - 8))) & 0xff) << (size - 8);
-    }
-    return blanks;
-}
-
 // Two fixed-size moves that overlap, unless the size is a power of two; three single bytes below 4, which
 // overlap too. The bytes moved, zeros above them, are checked in one step.
 bool Copy_Short_Field_Fast(char* to, std::string_view text) {
@@ -235,27 +209,6 @@ const char* Find_Last_Line_Feed(const char* first, const char* last) {
     return static_cast<const char*>(::memrchr(first, '\n', static_cast<std::size_t>(last - first)));
 }
 
-std::uint64_t Blank_Bits(std::string_view text) {
-#if SCRIVEL_X86
-    if (In_Use == Kind_T::Fast) return Blank_Bits_Fast(text);
-#endif
-    return Plain::Blank_Bits(text);
-}
-
-Short_Words_T::Short_Words_T(std::string_view text)
-    : Word_Bits(~Blank_Bits(text) & (text.size() < 64 ? (std::uint64_t(1) << text.size()) - 1 : ~std::uint64_t(0))) {}
-
-bool Short_Words_T::Next(std::size_t& first, std::size_t& size) {
-    if (Word_Bits == 0) return false;
-    // Adding the lowest set bit carries through the run of ones it starts, leaving the bit after the run as
-    // the lowest one set (none when the run reaches bit 63).
-    std::uint64_t after = Word_Bits + (Word_Bits & (~Word_Bits + 1));
-    first = static_cast<std::size_t>(std::countr_zero(Word_Bits));
-    size = static_cast<std::size_t>(std::countr_zero(after)) - first;
-    Word_Bits &= after;
-    return true;
-}
-
 bool Needs_Quotes(std::string_view text) {
     bool quoted = false;
     for (char c : text) quoted |= Is_Quoted(c);
@@ -283,12 +236,6 @@ Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve) {
         }
     }
     return {line, lines};
-}
-
-std::uint64_t Blank_Bits(std::string_view text) {
-    std::uint64_t blanks = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) blanks |= std::uint64_t(Is_Blank(text[i])) << i;
-    return blanks;
 }
 
 bool Copy_Short_Field(char* to, std::string_view text) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The byte searches of scrivel: passing the lines of a block that cannot matter, finding a line feed,
-// marking the blank bytes of a short text, copying a short field. Every vector instruction and bit trick of
+// copying a short field. Every vector instruction and bit trick of
 // the program lives here, each fast routine beside a plain twin that the tests hold it to.
 #pragma once
 
@@ -55,24 +55,6 @@ const char* Find_Line_Feed(const char* first, const char* last);
 // The last line feed in [first, last), or none (nullptr).
 const char* Find_Last_Line_Feed(const char* first, const char* last);
 
-// A mark text of at most Short_Text bytes is split into words through one mask of its blank bytes.
-constexpr std::size_t Short_Text = 64;
-
-// Bit i is set when byte i of text, at most Short_Text bytes, is a space, tab, line feed or carriage return.
-// Reads no byte outside text.
-std::uint64_t Blank_Bits(std::string_view text);
-
-// The words of a short text, in order, from the mask of its blank bytes.
-class Short_Words_T {
-public:
-    explicit Short_Words_T(std::string_view text);
-    // The next word as its first position and its size; false when none is left.
-    bool Next(std::size_t& first, std::size_t& size);
-
-private:
-    std::uint64_t Word_Bits;  // a bit for every byte of a word not yet taken
-};
-
 // Whether text holds a byte that makes a result field quoted: a comma, a double quote, a line feed or a
 // carriage return.
 bool Needs_Quotes(std::string_view text);
@@ -85,7 +67,6 @@ bool Copy_Short_Field(char* to, std::string_view text);
 // The plain twins, for the tests that hold the fast routines to them.
 namespace Plain {
 Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve);
-std::uint64_t Blank_Bits(std::string_view text);
 bool Copy_Short_Field(char* to, std::string_view text);
 }  // namespace Plain
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "marks-scanners.hpp"
 
-#include "marks-bytes.hpp"
 #include "marks-results.hpp"
 #include "marks.hpp"
 
@@ -104,10 +103,6 @@ void Apply_Keyword(const Keyword_T& keyword, Mark_Keys_T& keys) {
     if (Set_Keyword(keyword, keys)) Put_Override(keyword);
 }
 
-std::string_view Word_Text(std::string_view text, Word_T word) {
-    return std::string_view(text.data() + word.First, word.Last - word.First + 1);
-}
-
 }  // namespace
 
 void Start_Up() { Registry = Registry_T{}; }
@@ -187,29 +182,21 @@ Mark_Lines_T Comment_Mark_Lines(std::string_view comment_start, std::string_view
 
 namespace {
 
-// The words of a text in order: a short one through the mask of its blank bytes, any other one a byte at a
-// time.
+// The words of a text in order.
 class Words_T {
 public:
-    explicit Words_T(std::string_view text)
-        : Text(text), Short(text.size() <= Bytes::Short_Text), Bits(Short ? text : std::string_view{}) {}
-    std::optional<std::string_view> Next() {
-        std::size_t first = 0, size = 0;
-        if (Short) {
-            if (!Bits.Next(first, size)) return std::nullopt;
-            return Text.substr(first, size);
-        }
-        std::optional<Word_T> word = Next_Word(Text, From);
-        if (!word) return std::nullopt;
-        From = word->Last + 1;
-        return Word_Text(Text, *word);
+    explicit Words_T(std::string_view text) : At(text.data()), End(text.data() + text.size()) {}
+    // The next word; empty when none is left.
+    std::string_view Next() {
+        while (At < End && Is_Blank(*At)) ++At;
+        const char* first = At;
+        while (At < End && !Is_Blank(*At)) ++At;
+        return std::string_view(first, static_cast<std::size_t>(At - first));
     }
 
 private:
-    std::string_view Text;
-    bool Short;
-    Bytes::Short_Words_T Bits;
-    std::size_t From = 0;
+    const char* At;
+    const char* End;
 };
 
 // Reads the mark as Parse_Mark will, and hands it to the mark hook. The word lists are kept from mark to mark.
@@ -221,19 +208,19 @@ private:
     mark.Text = text;
     mark.Terminator = terminator;
     Words_T words(text);
-    std::optional<std::string_view> word = words.Next();
-    for (; word; word = words.Next()) {
-        const Keyword_T* keyword = Find_Keyword(*word);
+    std::string_view word = words.Next();
+    for (; !word.empty(); word = words.Next()) {
+        const Keyword_T* keyword = Find_Keyword(word);
         if (keyword == nullptr) break;
-        keywords.push_back(*word);
+        keywords.push_back(word);
         Set_Keyword(*keyword, mark.Keys);
     }
-    for (; word; word = words.Next()) {
-        if (*word == terminator) {
+    for (; !word.empty(); word = words.Next()) {
+        if (word == terminator) {
             mark.Terminated = true;
             break;
         }
-        names.push_back(*word);
+        names.push_back(word);
     }
     mark.Keywords = keywords;
     mark.Names = names;
@@ -246,18 +233,18 @@ void Parse_Mark(std::string_view text, std::string_view terminator) {
     if (Results::Hooks().Mark != nullptr) Hand_On_Mark(text, terminator);
     Words_T words(text);
     Mark_Keys_T keys;
-    std::optional<std::string_view> word = words.Next();
-    for (; word; word = words.Next()) {
-        const Keyword_T* keyword = Find_Keyword(*word);
+    std::string_view word = words.Next();
+    for (; !word.empty(); word = words.Next()) {
+        const Keyword_T* keyword = Find_Keyword(word);
         if (keyword == nullptr) break;
         Apply_Keyword(*keyword, keys);
     }
     // The names share the parsed mark, put together once: made anew in memory for every call from its three
     // bytes, it would be read back before those writes could reach the read.
     const Mark_Keys_T mark = keys;
-    for (; word; word = words.Next()) {
-        if (*word == terminator) return;
-        Add_Mark(*word, mark);
+    for (; !word.empty(); word = words.Next()) {
+        if (word == terminator) return;
+        Add_Mark(word, mark);
     }
 }
 
