@@ -49,11 +49,17 @@ constexpr std::string_view Group_Names[] = {"part", "position", "relation", ""};
 constexpr std::size_t Shortest_Keyword = std::ranges::min(Keywords, {}, [](const Keyword_T& row) { return row.Word.size(); }).Word.size();
 constexpr std::size_t Longest_Keyword = std::ranges::max(Keywords, {}, [](const Keyword_T& row) { return row.Word.size(); }).Word.size();
 
+// Whether word is text. Most words that are not differ in size or in the first byte, which are looked at
+// before the rest.
+bool Is_Word(std::string_view word, std::string_view text) {
+    return word.size() == text.size() && (word.empty() || (word[0] == text[0] && word.substr(1) == text.substr(1)));
+}
+
 // The keyword that is word, or none.
 const Keyword_T* Find_Keyword(std::string_view word) {
     if (word.size() < Shortest_Keyword || word.size() > Longest_Keyword) return nullptr;  // most names
     for (const Keyword_T& row : Keywords) {
-        if (row.Word == word) return &row;
+        if (Is_Word(word, row.Word)) return &row;
     }
     return nullptr;
 }
@@ -216,7 +222,7 @@ private:
         Set_Keyword(*keyword, mark.Keys);
     }
     for (; !word.empty(); word = words.Next()) {
-        if (word == terminator) {
+        if (Is_Word(word, terminator)) {
             mark.Terminated = true;
             break;
         }
@@ -243,7 +249,7 @@ void Parse_Mark(std::string_view text, std::string_view terminator) {
     // bytes, it would be read back before those writes could reach the read.
     const Mark_Keys_T mark = keys;
     for (; !word.empty(); word = words.Next()) {
-        if (word == terminator) return;
+        if (Is_Word(word, terminator)) return;
         Add_Mark(word, mark);
     }
 }
