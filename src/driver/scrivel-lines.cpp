@@ -168,9 +168,43 @@ Step_T Take_Line() {
     return Step_T::Taken;
 }
 
+// Hands the lines from Start to the scanner one by one, as Take_Line and Take would, while One_By_One lasts
+// (for ever when every line reaches the scanner) and nobody wants to see each line, as long as each is a
+// common line: at most Max_Line_Length long and not the rest of a longer one, no page break after it, and
+// its line feed at least three bytes before End, so that neither the end rule nor a wait concerns it. The
+// first line that is not such is left to Take_Line. Its own loop, so that the few values it needs stay in
+// registers.
+void Take_Common_Lines() {
+    if (Reader.Each_Line_Seen || Reader.In_Long_Line || Reader.End - Reader.Start < 3) return;
+    Close_Run();
+    const char* start = Reader.Start;
+    const char* const limit = Reader.End - 2;
+    Line_T line = Reader.Line;
+    Line_T editor_line = Reader.Editor_Line;
+    int count = Reader.Every_Line ? -1 : Reader.One_By_One;
+    for (; count != 0; --count) {
+        const char* feed = Marks::Bytes::Find_Line_Feed(start, limit);
+        if (feed == limit || feed - start > static_cast<std::ptrdiff_t>(Max_Line_Length) ||
+            (Reader.Regular && feed[1] == Form_Feed)) {
+            break;
+        }
+        Marks::Scan_Line(Trimmed(start, feed), line, editor_line);
+        start = feed + 1;
+        ++line;
+        ++editor_line;
+    }
+    if (start == Reader.Start) return;
+    if (!Reader.Every_Line) Reader.One_By_One = count;
+    Reader.Start = Reader.Run = start;
+    Reader.Line = line;
+    Reader.Editor_Line = editor_line;
+    Reader.After_Break = false;
+}
+
 // Takes every line that the bytes in hand decide; false once the file is done.
 bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
     for (;;) {
+        if (Reader.Every_Line || Reader.One_By_One > 0) Take_Common_Lines();
         // Lines are passed in bulk only when nobody wants to see each of them.
         if (Reader.One_By_One > 0) {
             --Reader.One_By_One;

@@ -20,10 +20,10 @@ constexpr std::size_t Block_Size = 256 * 1024;
 // (it may begin with the tag of the file's mark lines, it is over-long, a page break follows it, or "below"
 // marks wait); the lines between are counted (Count_Lines), and the last markable line among them is
 // found before the next line that reaches the scanner. Where such lines come densely, the lines between go
-// to Scan_Line too for a while: examining them costs less than passing them. regular tells a plain file, where a form feed right
-// after a line feed is a page break that restarts the numbering at 1. Over-long lines and a read error are
-// reported through the engine; returns normally in every case. size, when above 0, is the size of a plain
-// file when it was opened: a short read that reaches it ends the file.
+// to Scan_Line too for a while: examining them costs less than passing them. regular tells a plain file,
+// where a form feed right after a line feed is a page break that restarts the numbering at 1. Over-long
+// lines and a read error are reported through the engine; returns normally in every case. size, when above
+// 0, is the size of a plain file when it was opened: a short read that reaches it ends the file.
 void Process_Lines(int fd, bool regular, std::int64_t size = -1);
 
 // For tests and the fuzzer: reads of Block bytes (1 to Block_Size), a read error once Fail_After bytes have
