@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -146,6 +147,34 @@ TEST(Bytes, PassLinesStopsAtEachKindOfLine) {
             std::string buffer = c.Bytes + "x" + std::string(Slack, '\0');
             const char* last = buffer.data() + c.Bytes.size();
             EXPECT_EQ(Pass_Lines(buffer.data(), last, sieve).Lines, c.Lines) << c.Name;
+        }
+    }
+    Use(Kind_T::Fast);
+}
+
+TEST(Bytes, FindLineFeedsFastAndPlainAgreeWithTheRule) {
+    if (Use(Kind_T::Fast) != Kind_T::Fast) GTEST_SKIP() << "the processor lacks the fast routines";
+    std::mt19937 random(20270102);
+    for (int round = 0; round < 200; ++round) {
+        // Now and then a stretch of line feeds only, so that a step holds more of them than the batch asks.
+        std::string bytes = round % 5 == 0 ? std::string(100 + random() % 200, '\n') : "";
+        bytes += Random_Bytes(random, 100 + random() % 3000, "/**Mark");
+        std::vector<char> buffer(bytes.size() + Slack + 64, '\n');
+        for (std::size_t offset = 0; offset < 64; offset += 1 + round % 5) {
+            std::copy(bytes.begin(), bytes.end(), buffer.begin() + static_cast<std::ptrdiff_t>(offset));
+            const char* first = buffer.data() + offset + random() % 80;
+            const char* last = std::max<const char*>(first, buffer.data() + offset + bytes.size() - random() % 80);
+            for (std::size_t most : {std::size_t(1), std::size_t(3), std::size_t(32), std::size_t(5000)}) {
+                std::vector<const char*> rule;
+                for (const char* p = first; p < last && rule.size() < most; ++p) {
+                    if (*p == '\n') rule.push_back(p);
+                }
+                std::vector<const char*> plain(most + Feeds_Slack), fast(most + Feeds_Slack);
+                plain.resize(Plain::Find_Line_Feeds(first, last, plain.data(), most));
+                fast.resize(Find_Line_Feeds(first, last, fast.data(), most));
+                ASSERT_EQ(plain, rule) << "round " << round << " most " << most;
+                ASSERT_EQ(fast, rule) << "round " << round << " offset " << offset << " most " << most;
+            }
         }
     }
     Use(Kind_T::Fast);

@@ -29,6 +29,9 @@ constexpr char Form_Feed = '\f';
 constexpr std::uint64_t Dense_Pass = 2;
 constexpr int Dense_Span = 32;
 
+// The line feeds of lines handed on one by one are looked for this many at a time.
+constexpr int Common_Batch = 32;
+
 Seam_T Seam;
 
 // The bytes of the file in hand and where the reading stands. Data[Start, End) are read and not yet taken:
@@ -182,16 +185,24 @@ void Take_Common_Lines() {
     Line_T line = Reader.Line;
     Line_T editor_line = Reader.Editor_Line;
     int count = Reader.Every_Line ? -1 : Reader.One_By_One;
-    for (; count != 0; --count) {
-        const char* feed = Marks::Bytes::Find_Line_Feed(start, limit);
-        if (feed == limit || feed - start > static_cast<std::ptrdiff_t>(Max_Line_Length) ||
-            (Reader.Regular && feed[1] == Form_Feed)) {
-            break;
+    // The line feeds are found a batch at a time, in one search over their bytes.
+    const char* feeds[Common_Batch + Marks::Bytes::Feeds_Slack];
+    for (bool more = true; more && count != 0;) {
+        const std::size_t want = count > 0 && count < Common_Batch ? static_cast<std::size_t>(count) : Common_Batch;
+        const std::size_t found = Marks::Bytes::Find_Line_Feeds(start, limit, feeds, want);
+        more = found == want;
+        for (std::size_t i = 0; i < found; ++i, --count) {
+            const char* feed = feeds[i];
+            if (feed - start > static_cast<std::ptrdiff_t>(Max_Line_Length) ||
+                (Reader.Regular && feed[1] == Form_Feed)) {
+                more = false;
+                break;
+            }
+            Marks::Scan_Line(Trimmed(start, feed), line, editor_line);
+            start = feed + 1;
+            ++line;
+            ++editor_line;
         }
-        Marks::Scan_Line(Trimmed(start, feed), line, editor_line);
-        start = feed + 1;
-        ++line;
-        ++editor_line;
     }
     if (start == Reader.Start) return;
     if (!Reader.Every_Line) Reader.One_By_One = count;

@@ -113,6 +113,24 @@ SCRIVEL_AVX2 Passed_T Pass_Lines_Fast(const char* first, const char* last, const
                              : Pass_Lines_Avx2<false, false>(first, last, sieve);
 }
 
+// 64 bytes a step: the mask of the line feeds of a step, taken lowest bit first. The first four are written
+// whether the step has them or not, and the count of the step's bits tells how many of them hold: a loop
+// that ran as many times as the step has line feeds would be guessed wrong at its end in nearly every step.
+SCRIVEL_AVX2 std::size_t Find_Line_Feeds_Fast(const char* first, const char* last, const char** feeds,
+                                              std::size_t most) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    std::size_t found = 0;
+    for (const char* p = first; p < last && found < most; p += 64) {
+        std::uint64_t bits = Bits(_mm256_cmpeq_epi8(Load(p), feed), _mm256_cmpeq_epi8(Load(p + 32), feed));
+        if (auto room = static_cast<std::size_t>(last - p); room < 64) bits &= (std::uint64_t(1) << room) - 1;
+        const auto count = static_cast<std::size_t>(_mm_popcnt_u64(bits));
+        for (std::size_t i = 0; i < 4; ++i, bits = _blsr_u64(bits)) feeds[found + i] = p + _tzcnt_u64(bits);
+        for (std::size_t i = 4; i < count; ++i, bits = _blsr_u64(bits)) feeds[found + i] = p + _tzcnt_u64(bits);
+        found += count;
+    }
+    return std::min(found, most);
+}
+
 // Two fixed-size moves that overlap, unless the size is a power of two; three single bytes below 4, which
 // overlap too. The bytes moved, zeros above them, are checked in one step.
 bool Copy_Short_Field_Fast(char* to, std::string_view text) {
@@ -205,6 +223,13 @@ const char* Find_Line_Feed(const char* first, const char* last) {
     return feed != nullptr ? static_cast<const char*>(feed) : last;
 }
 
+std::size_t Find_Line_Feeds(const char* first, const char* last, const char** feeds, std::size_t most) {
+#if SCRIVEL_X86
+    if (In_Use == Kind_T::Fast) return Find_Line_Feeds_Fast(first, last, feeds, most);
+#endif
+    return Plain::Find_Line_Feeds(first, last, feeds, most);
+}
+
 const char* Find_Last_Line_Feed(const char* first, const char* last) {
     return static_cast<const char*>(::memrchr(first, '\n', static_cast<std::size_t>(last - first)));
 }
@@ -236,6 +261,12 @@ Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve) {
         }
     }
     return {line, lines};
+}
+
+std::size_t Find_Line_Feeds(const char* first, const char* last, const char** feeds, std::size_t most) {
+    std::size_t found = 0;
+    for (const char* p = first; found < most && (p = Find_Line_Feed(p, last)) != last; ++p) feeds[found++] = p;
+    return found;
 }
 
 bool Copy_Short_Field(char* to, std::string_view text) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// The byte searches of scrivel: passing the lines of a block that cannot matter, finding a line feed,
-// copying a short field. Every vector instruction and bit trick of
-// the program lives here, each fast routine beside a plain twin that the tests hold it to.
+// The byte searches of scrivel: passing the lines of a block that cannot matter, finding line feeds,
+// copying a short field. Every vector instruction and bit trick of the program lives here, each fast
+// routine beside a plain twin that the tests hold it to.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +52,12 @@ Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve);
 // The first line feed in [first, last), or last.
 const char* Find_Line_Feed(const char* first, const char* last);
 
+// The first line feeds in [first, last), in order, at most most of them, written to feeds; returns how many
+// it found. Fewer than most only when no other line feed lies before last. feeds has room for most +
+// Feeds_Slack entries, which may all be written; Slack bytes after last are readable.
+constexpr std::size_t Feeds_Slack = 64;
+std::size_t Find_Line_Feeds(const char* first, const char* last, const char** feeds, std::size_t most);
+
 // The last line feed in [first, last), or none (nullptr).
 const char* Find_Last_Line_Feed(const char* first, const char* last);
 
@@ -67,6 +73,7 @@ bool Copy_Short_Field(char* to, std::string_view text);
 // The plain twins, for the tests that hold the fast routines to them.
 namespace Plain {
 Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve);
+std::size_t Find_Line_Feeds(const char* first, const char* last, const char** feeds, std::size_t most);
 bool Copy_Short_Field(char* to, std::string_view text);
 }  // namespace Plain
 
