@@ -61,16 +61,20 @@ struct Digits_T {
 // output buffer is their sum, and the writer checks every field against its own entry.
 struct Layout_T {
     std::size_t Name;    // every byte doubled, and the two quotes
-    std::size_t File;    // ",file," as made for the file
+    std::size_t File;    // ",file," in whole moves
     std::size_t Digits;  // the digits' move
     std::size_t Tail;    // ",part,where\n"'s move
     std::size_t Total() const { return Name + File + Digits + Tail; }
 };
 
+// The file field is copied in moves of this many bytes.
+constexpr std::size_t File_Move = 16;
+
 // The result writer keeps what the lines of one file share: the file field, and the digits of the last
 // target line, which the names of one mark share.
 struct Writer_T {
-    std::string File_Field;  // ",file,"
+    std::string File_Field;  // ",file,", then zeros up to a whole number of File_Move bytes
+    std::size_t File_Size = 0;  // the bytes of ",file,"
     Line_T Digits_Line = 0;
     Digits_T Digits;
 };
@@ -123,8 +127,11 @@ char* Write_Line(Room_T room, const Layout_T& layout, const Results::Result_T& r
     assert(room.At <= end);
 
     end = room.Field(layout.File);
-    std::memcpy(room.At, Writer.File_Field.data(), Writer.File_Field.size());
-    room.At += Writer.File_Field.size();
+    // In moves of a fixed size: a short file name costs one or two moves, not a call to copy memory.
+    for (std::size_t at = 0; at < Writer.File_Size; at += File_Move) {
+        std::memcpy(room.At + at, Writer.File_Field.data() + at, File_Move);
+    }
+    room.At += Writer.File_Size;
 
     if (result.Line != Writer.Digits_Line) {
         Writer.Digits_Line = result.Line;
@@ -168,7 +175,9 @@ void Start_File(std::string_view name) {
         out += name.size();
     }
     *out++ = ',';
-    Writer.File_Field.resize(static_cast<std::size_t>(out - Writer.File_Field.data()));
+    Writer.File_Size = static_cast<std::size_t>(out - Writer.File_Field.data());
+    Writer.File_Field.resize((Writer.File_Size + File_Move - 1) / File_Move * File_Move);
+    std::fill(Writer.File_Field.begin() + static_cast<std::ptrdiff_t>(Writer.File_Size), Writer.File_Field.end(), '\0');
     Writer.Digits_Line = 0;
 }
 
