@@ -44,6 +44,7 @@ struct State_T {
     std::vector<std::pair<std::size_t, std::size_t>> Error_Lines;
 };
 State_T State;
+int Failure_Status = 1;
 
 // Set while whole lines are written to a plain file: a stop signal then waits for the write to end.
 volatile std::sig_atomic_t Writing_Plain = 0;
@@ -148,7 +149,7 @@ void Send_Errors(std::string_view lines) {
 [[noreturn]] void Results_Lost(Write_Result result) {
     Hand_Over_Errors();
     if (result == Write_Result::Failed) Write_All(STDERR_FILENO, State.Err_Plain, Cannot_Write);
-    ::_exit(1);
+    ::_exit(Failure_Status);
 }
 
 // Hands whole lines to standard output's file (in one file, some may be error lines). results: a result
@@ -320,6 +321,8 @@ void Put_Error_Line(std::string_view line) {
     Commit_Error(line.size());
 }
 
+void Set_Failure_Status(int status) { Failure_Status = status; }
+
 void Note_Failure() { State.Run_Failed = true; }
 
 void Put_Out_Of_Memory() {
@@ -338,9 +341,9 @@ int Finish() {
     // output that was never open (EBADF) has lost nothing: every write to it would have failed.
     if (State.Captured == nullptr && ::close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
         Write_All(STDERR_FILENO, State.Err_Plain, Cannot_Write);
-        return 1;
+        return Failure_Status;
     }
-    return State.Error_Failed || State.Run_Failed ? 1 : 0;
+    return State.Error_Failed || State.Run_Failed ? Failure_Status : 0;
 }
 
 void Capture(Capture_T* capture) {

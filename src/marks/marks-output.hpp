@@ -73,6 +73,10 @@ void Put_Out_Of_Memory();
 // would feed the output back into the input. Never while a capture is set.
 bool Is_Standard_Output(const struct stat& file);
 
+// The exit status of a run that fails (standard output failing, a lack of resources): 1 unless set, which
+// is scrivel's; another command on the same modules sets its own. Kept across Start_Up.
+void Set_Failure_Status(int status);
+
 // Ends the run: hands everything over, closes standard output (unless captured) so that a write error
 // reported only at the close still counts, and gives the exit status: 0, or 1 when a write failed (a close
 // that failed after "Cannot write the results." on standard error) or the run failed for want of a
