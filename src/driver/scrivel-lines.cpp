@@ -3,6 +3,7 @@
 
 #include "marks-bytes.hpp"
 #include "marks-output.hpp"
+#include "marks-results.hpp"
 #include "marks-scanners.hpp"
 #include "marks.hpp"
 
@@ -36,6 +37,8 @@ struct Reader_T {
     char* End = Data;
     const char* Run = Data;
     Line_T Line = 1;
+    Line_T Editor_Line = 1;     // the same line as editors count it: a page break does not restart it
+    bool After_Break = false;   // a page break's form feed stood before Start, not among the bytes
     bool In_Long_Line = false;  // pieces of the line at Start were dropped
     int Fd = -1;
     bool Regular = false;
@@ -43,7 +46,8 @@ struct Reader_T {
     std::int64_t Size = -1;
     std::int64_t Total = 0;  // bytes read
     Mark_Lines_T Mark_Lines;
-    bool Every_Line = true;
+    bool Every_Line = true;      // every line reaches the scanner
+    bool Each_Line_Seen = false;  // every line goes to the line hook
 };
 Reader_T Reader;
 
@@ -75,32 +79,47 @@ void Close_Run() {
         Reader.Run = Reader.Start;
         return;
     }
+    // A run holds no page break, so both numbers step back together.
     const char* end = Reader.Start;
     Line_T number = Reader.Line - 1;
+    Line_T editor_number = Reader.Editor_Line - 1;
     while (end > Reader.Run) {
         const char* last = end[-1] == Line_Feed ? end - 1 : end;
         const char* feed = Marks::Bytes::Find_Last_Line_Feed(Reader.Run, last);
         const char* first = feed != nullptr ? feed + 1 : Reader.Run;
-        if (Marks::Examine_Skipped_Line(Trimmed(first, last), number)) break;
+        if (Marks::Examine_Skipped_Line(Trimmed(first, last), number, editor_number)) break;
         end = first;
         --number;
+        --editor_number;
     }
     Reader.Run = Reader.Start;
+}
+
+// Hands the bytes [Start, last) of the line at Start to the line hook, if there is one; continued: more bytes
+// of the same line follow.
+void Hand_On_Line(const char* last, bool continued) {
+    if (Marks::Results::Hooks().Line == nullptr) return;
+    Marks::Results::Hooks().Line({std::string_view(Reader.Start, static_cast<std::size_t>(last - Reader.Start)),
+                                  Reader.Line, Reader.Editor_Line, Reader.After_Break, continued});
+    Reader.After_Break = false;
 }
 
 // Takes the line [Start, last), whose line feed (and page break, when page_break) ends before after, and
 // whose successor is numbered next. It reaches the scanner when it may change the output; else it is only
 // counted and joins the run.
 void Take(const char* last, const char* after, Line_T next, bool page_break) {
+    Hand_On_Line(last, false);
     std::string_view text = Trimmed(Reader.Start, last);
     if (Reader.Every_Line || Reader.In_Long_Line || page_break || Marks::Below_Marks_Waiting() || May_Be_Mark(text)) {
         Close_Run();
-        Marks::Scan_Line(text, Reader.Line);
+        Marks::Scan_Line(text, Reader.Line, Reader.Editor_Line);
         Reader.Run = after;
     } else {
-        Marks::Count_Lines(Reader.Line);
+        Marks::Count_Lines(Reader.Line, Reader.Editor_Line);
     }
     Reader.Line = next;
+    ++Reader.Editor_Line;
+    Reader.After_Break = page_break;
     Reader.Start = after;
     Reader.In_Long_Line = false;
 }
@@ -108,7 +127,11 @@ void Take(const char* last, const char* after, Line_T next, bool page_break) {
 // Drops the next Max_Line_Length characters of an over-long line, with the diagnostic.
 void Drop_Piece() {
     Close_Run();
-    Marks::Put_Diagnostic("Source-file line is too long (over " + std::to_string(Max_Line_Length) + " characters).");
+    Hand_On_Line(Reader.Start + Max_Line_Length, true);
+    // The prefix names the line before the long one, which is the current line still; the message concerns
+    // the long line.
+    Marks::Put_Diagnostic("Source-file line is too long (over " + std::to_string(Max_Line_Length) + " characters).",
+                          Reader.Editor_Line);
     Reader.Start += Max_Line_Length;
     Reader.Run = Reader.Start;
     Reader.In_Long_Line = true;
@@ -140,11 +163,14 @@ Step_T Take_Line() {
 // Takes every line that the bytes in hand decide; false once the file is done.
 bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
     for (;;) {
-        if (!Reader.Every_Line && !Marks::Below_Marks_Waiting() && Reader.End - Reader.Start > 1) {
+        // Lines are passed in bulk only when nobody wants to see each of them.
+        if (!Reader.Every_Line && !Reader.Each_Line_Seen && !Marks::Below_Marks_Waiting() &&
+            Reader.End - Reader.Start > 1) {
             Marks::Bytes::Passed_T passed = Marks::Bytes::Pass_Lines(Reader.Start, Reader.End - 1, sieve);
             if (passed.Lines > 0) {
                 Reader.Line += static_cast<Line_T>(passed.Lines);
-                Marks::Count_Lines(Reader.Line - 1);
+                Reader.Editor_Line += static_cast<Line_T>(passed.Lines);
+                Marks::Count_Lines(Reader.Line - 1, Reader.Editor_Line - 1);
                 Reader.Start = passed.Stop;
             }
         }
@@ -196,6 +222,8 @@ void Process_Lines(int fd, bool regular, std::int64_t size) {
     Reader.End = Reader.Data;
     Reader.Start = Reader.Run = Reader.Data;
     Reader.Line = 1;
+    Reader.Editor_Line = 1;
+    Reader.After_Break = false;
     Reader.In_Long_Line = false;
     Reader.Fd = fd;
     Reader.Regular = regular;
@@ -204,6 +232,7 @@ void Process_Lines(int fd, bool regular, std::int64_t size) {
     Reader.Total = 0;
     Reader.Mark_Lines = Marks::Mark_Lines();
     Reader.Every_Line = !Seam.Skip || Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Every_Line;
+    Reader.Each_Line_Seen = Marks::Results::Hooks().Line != nullptr;
     std::string_view tag = Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Beginning_With ? Reader.Mark_Lines.Text
                                                                                           : std::string_view{};
     const Marks::Bytes::Sieve_T sieve(tag, regular, Max_Line_Length);

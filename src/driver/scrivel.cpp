@@ -75,14 +75,14 @@ void Process_File(std::string_view name) {
     int fd = -1;
     switch (Open_File(file, fd)) {
     case Open_Result::Not_Found:
-        Marks::Output::Put_Error_Line(file + ":Cannot find this file.\n");
+        Marks::Put_File_Message(file, "Cannot find this file.");
         return;
     case Open_Result::No_Resource:
         // Said of the file as for any file that cannot be opened, but the run has failed, not the file.
         Marks::Output::Note_Failure();
         [[fallthrough]];
     case Open_Result::Cannot_Open:
-        Marks::Output::Put_Error_Line(file + ":Cannot open this file.\n");
+        Marks::Put_File_Message(file, "Cannot open this file.");
         return;
     case Open_Result::Opened:
         break;
@@ -92,7 +92,7 @@ void Process_File(std::string_view name) {
     bool regular = known && S_ISREG(status.st_mode);
     if (regular && Marks::Output::Is_Standard_Output(status)) {
         // Reading the file that the results go to would feed them back in, without end.
-        Marks::Output::Put_Error_Line(file + ":Input file is also the output.\n");
+        Marks::Put_File_Message(file, "Input file is also the output.");
         ::close(fd);
         return;
     }
@@ -117,7 +117,7 @@ int Run(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) Process_Argument(argv[i]);
     } catch (const std::bad_alloc&) {
         // The results produced so far still go out, and the line that says why the run stopped.
-        Marks::Output::Put_Out_Of_Memory();
+        Marks::Put_Out_Of_Memory();
     }
     return Marks::Output::Finish();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "marks-output.hpp"
 
+#include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -14,14 +16,19 @@
 namespace Marks::Output {
 namespace {
 
-constexpr std::size_t Buffer_Size = 64 * 1024;
 static_assert(Max_Room <= Buffer_Size);
 constexpr std::string_view Cannot_Write = "Cannot write the results.\n";
 constexpr std::string_view Out_Of_Memory = "Out of memory.\n";
 
+// The bookkeeping stands before the bytes, and a guard after them: a writer that left the room it asked
+// for at the buffer's end lands in the guard, never on the fill count.
+constexpr std::size_t Guard_Size = 64;
+constexpr unsigned char Guard_Byte = 0xA5;
 struct Buffer_T {
-    char Bytes[Buffer_Size];
     std::size_t Used = 0;
+    std::size_t Asked = 0;  // the room last given for writing in place
+    char Bytes[Buffer_Size];
+    unsigned char Guard[Guard_Size];
     std::size_t Room() const { return Buffer_Size - Used; }
     std::string_view Held() const { return {Bytes, Used}; }
 };
@@ -251,6 +258,8 @@ void Start_Up() {
     // The buffers are touched once here, so that the memory in use is the same for a few lines and many.
     std::memset(State.Results.Bytes, 0, Buffer_Size);
     std::memset(State.Errors.Bytes, 0, Buffer_Size);
+    std::fill(std::begin(State.Results.Guard), std::end(State.Results.Guard), Guard_Byte);
+    std::fill(std::begin(State.Errors.Guard), std::end(State.Errors.Guard), Guard_Byte);
     State.Results.Used = 0;
     State.Errors.Used = 0;
     State.Error_Bytes = 0;
@@ -281,20 +290,30 @@ void Put(std::string_view piece) {
 }
 
 char* Room(std::size_t size) {
+    assert(size <= Max_Room);
     if (size > State.Results.Room()) Hand_Over_Results();
+    State.Results.Asked = size;
     return State.Results.Bytes + State.Results.Used;
 }
 
-void Commit(std::size_t used) { State.Results.Used += used; }
+void Commit(std::size_t used) {
+    assert(used <= State.Results.Asked);
+    State.Results.Used += used;
+    State.Results.Asked = 0;
+}
 
 char* Error_Room(std::size_t size) {
+    assert(size <= Max_Room);
     Buffer_T& buffer = Error_Buffer();
     if (size > buffer.Room()) Hand_Over_Error_Buffer();
+    buffer.Asked = size;
     return buffer.Bytes + buffer.Used;
 }
 
 void Commit_Error(std::size_t used) {
     Buffer_T& buffer = Error_Buffer();
+    assert(used <= buffer.Asked);
+    buffer.Asked = 0;
     switch (State.Streams) {
     case Streams_T::Error_Terminal:
         // At once, after the results before it.
@@ -344,6 +363,14 @@ int Finish() {
         return Failure_Status;
     }
     return State.Error_Failed || State.Run_Failed ? Failure_Status : 0;
+}
+
+bool Guards_Intact() {
+    auto intact = [](const Buffer_T& buffer) {
+        return std::all_of(std::begin(buffer.Guard), std::end(buffer.Guard),
+                           [](unsigned char byte) { return byte == Guard_Byte; });
+    };
+    return intact(State.Results) && intact(State.Errors);
 }
 
 void Capture(Capture_T* capture) {

@@ -37,11 +37,15 @@ namespace Marks::Output {
 // which decides the policy above; sets the signal actions. Called first at start-up.
 void Start_Up();
 
+// The size of each output buffer: a buffer is handed over when the next line does not fit.
+constexpr std::size_t Buffer_Size = 64 * 1024;
+
 // Appends a piece of a result line for standard output. The piece is copied; nothing is held by reference.
 void Put(std::string_view piece);
 
 // For a result line written in place: Room gives space for up to size bytes at the end of the result
-// buffer (size at most Max_Room), and Commit then appends the first used of them.
+// buffer (size at most Max_Room), and Commit then appends the first used of them (used at most size). A
+// writer must touch no byte past the room: checked builds assert it, and Guards_Intact tells a test.
 constexpr std::size_t Max_Room = 16 * 1024;
 char* Room(std::size_t size);
 void Commit(std::size_t used);
@@ -98,5 +102,8 @@ struct Capture_T {
     Streams_T Streams = Streams_T::One_File;
 };
 void Capture(Capture_T* capture);
+
+// For tests: no writer has touched the bytes just past the end of either buffer since the start-up.
+bool Guards_Intact();
 
 }  // namespace Marks::Output

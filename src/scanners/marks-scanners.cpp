@@ -2,13 +2,14 @@
 #include "marks-scanners.hpp"
 
 #include "marks-bytes.hpp"
-#include "marks-output.hpp"
+#include "marks-results.hpp"
 #include "marks.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Marks::Scanners {
 namespace {
@@ -76,8 +77,8 @@ const Keyword_T* Find_Keyword(std::string_view word) {
     Put_Diagnostic(messages[static_cast<std::size_t>(&keyword - Keywords)]);
 }
 
-// Applies the keyword to keys, with the message for one that overrides an earlier keyword of its group.
-void Apply_Keyword(const Keyword_T& keyword, Mark_Keys_T& keys) {
+// Sets the group of the keyword in keys; true when a keyword of the group had set it before.
+bool Set_Keyword(const Keyword_T& keyword, Mark_Keys_T& keys) {
     bool was_set = false;
     switch (keyword.Group) {
     case Group_T::Part:
@@ -93,9 +94,14 @@ void Apply_Keyword(const Keyword_T& keyword, Mark_Keys_T& keys) {
         keys.Relation = keyword.Keys.Relation;
         break;
     case Group_T::Filler:
-        return;
+        break;
     }
-    if (was_set) Put_Override(keyword);
+    return was_set;
+}
+
+// Applies the keyword to keys, with the message for one that overrides an earlier keyword of its group.
+void Apply_Keyword(const Keyword_T& keyword, Mark_Keys_T& keys) {
+    if (Set_Keyword(keyword, keys)) Put_Override(keyword);
 }
 
 std::string_view Word_Text(std::string_view text, Word_T word) {
@@ -111,7 +117,7 @@ void Register(Scanner_Ref scanner) {
     if (Registry.Scanner_Count <= Max_Scanners) {
         Registry.Scanners[static_cast<std::size_t>(Registry.Scanner_Count - 1)] = scanner;
     } else if (Registry.Scanner_Count == Max_Scanners + 1) {
-        Output::Put_Error_Line("Registering too many scanners (over " + std::to_string(Max_Scanners) + ").\n");
+        Put_Message("Registering too many scanners (over " + std::to_string(Max_Scanners) + ").");
     }
 }
 
@@ -121,9 +127,9 @@ Scanner_Ref Scanner_For_Option(std::string_view option) {
         if (result.Chosen) return Registry.Scanners[i];
         if (result.Recognised) return nullptr;
     }
-    std::string line = "Option \"";
-    line.append(option).append("\" not recognized.\n");
-    Output::Put_Error_Line(line);
+    std::string message = "Option \"";
+    message.append(option).append("\" not recognized.");
+    Put_Message(message);
     return nullptr;
 }
 
@@ -206,9 +212,38 @@ private:
     std::size_t From = 0;
 };
 
+// Reads the mark as Parse_Mark will, and hands it to the mark hook. The word lists are kept from mark to mark.
+[[gnu::noinline]] void Hand_On_Mark(std::string_view text, std::string_view terminator) {
+    static std::vector<std::string_view> keywords, names;
+    keywords.clear();
+    names.clear();
+    Results::Mark_Event_T mark;
+    mark.Text = text;
+    mark.Terminator = terminator;
+    Words_T words(text);
+    std::optional<std::string_view> word = words.Next();
+    for (; word; word = words.Next()) {
+        const Keyword_T* keyword = Find_Keyword(*word);
+        if (keyword == nullptr) break;
+        keywords.push_back(*word);
+        Set_Keyword(*keyword, mark.Keys);
+    }
+    for (; word; word = words.Next()) {
+        if (*word == terminator) {
+            mark.Terminated = true;
+            break;
+        }
+        names.push_back(*word);
+    }
+    mark.Keywords = keywords;
+    mark.Names = names;
+    Results::Hooks().Mark(mark);
+}
+
 }  // namespace
 
 void Parse_Mark(std::string_view text, std::string_view terminator) {
+    if (Results::Hooks().Mark != nullptr) Hand_On_Mark(text, terminator);
     Words_T words(text);
     Mark_Keys_T keys;
     std::optional<std::string_view> word = words.Next();
