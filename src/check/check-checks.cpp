@@ -165,6 +165,8 @@ void Install() {
     hooks.Line = On_Line;
     hooks.Message = On_Message;
     hooks.End_File = On_End_File;
+    // Every message becomes a finding: written once, as a finding, not twice.
+    hooks.Write_Messages = false;
     Results::Set_Hooks(hooks);
 }
 

@@ -208,6 +208,8 @@ public:
         : Fixed_Check_T("scrivel-diagnostic", Severity_T::Warning,
                         "a message of scrivel's own; a file that cannot be found or opened is an error", On_Message) {}
     void Message(const Results::Message_T& message) override {
+        // Not found in a file: the run has failed, which standard error and the status say.
+        if (message.Text == "Out of memory.") return;
         bool lost = message.Text == "Cannot find this file." || message.Text == "Cannot open this file.";
         Severity_T severity = lost ? Severity_T::Error : Severity();
         const File_T& file = Current_File();

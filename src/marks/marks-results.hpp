@@ -79,6 +79,9 @@ struct Hooks_T {
     void (*Line)(const Line_Event_T& line) = nullptr;
     void (*Message)(const Message_T& message) = nullptr;
     void (*End_File)() = nullptr;                // the file's last result and message have been handed on
+    // Whether every message is also written on standard error, as scrivel writes it; a command that reports
+    // the messages in a form of its own sets it false. "Out of memory." is written in any case.
+    bool Write_Messages = true;
 };
 
 // scrivel's own hooks: the CSV writer and nothing else.

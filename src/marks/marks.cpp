@@ -192,6 +192,7 @@ void End_File() {
 void Put_Diagnostic(std::string_view message, Line_T editor_line) {
     Hand_On_Message(Engine.File_Name, Engine.Current_Line,
                     editor_line != 0 ? editor_line : Engine.Current_Editor_Line, message);
+    if (!Results::Hooks().Write_Messages) return;
     // Written in place in the output buffer, as a result line is: a run may report millions.
     std::string_view prefix = Diagnostic_Prefix();
     std::size_t size = prefix.size() + message.size() + 1;
@@ -211,6 +212,7 @@ void Put_Diagnostic(std::string_view message, Line_T editor_line) {
 
 void Put_File_Message(std::string_view file, std::string_view message) {
     Hand_On_Message(file, 0, 0, message);
+    if (!Results::Hooks().Write_Messages) return;
     std::string line;
     line.reserve(file.size() + message.size() + 2);
     line.append(file).append(":").append(message).append("\n");
@@ -219,6 +221,7 @@ void Put_File_Message(std::string_view file, std::string_view message) {
 
 void Put_Message(std::string_view message) {
     Hand_On_Message({}, 0, 0, message);
+    if (!Results::Hooks().Write_Messages) return;
     std::string line;
     line.reserve(message.size() + 1);
     line.append(message).append("\n");
