@@ -120,7 +120,8 @@ std::optional<Near_T> Near_Own(std::string_view line, std::string_view tag, std:
             return Near_T{at, Quoted(line.substr(at, tag.size())) + " is no mark tag, so this is a plain comment: the tag "
                                   "is " + Quoted(tag) + ", in this letter case"};
         }
-        if (at != start && exact) {
+        // After other text, the tag must begin a word: "-pre=#Mark" in prose names it and is silent.
+        if (at != start && exact && Is_Blank(line[at - 1])) {
             return Near_T{at, "the mark tag " + Quoted(tag) + " stands after other text, so the scanner does not read "
                                   "it: only a tag that begins a line opens a mark; put the mark on a line of its own"};
         }
@@ -190,6 +191,8 @@ public:
     void Mark(const Results::Mark_Event_T& mark) override {
         std::int64_t line = Current_File().Line.Editor_Line;
         for (std::string_view name : mark.Names) {
+            // A keyword taken as a name is keyword-typo's finding, however often it comes.
+            if (Is_Keyword_Word(name)) continue;
             auto [entry, added] = Seen.try_emplace(std::string(name), line);
             if (added) continue;
             Findings::Add_At_Line(*this, name.data(),
