@@ -24,3 +24,10 @@ scrivel_ecosystem_test(converter converter.sh ${PROJECT_SOURCE_DIR}/examples/too
 scrivel_ecosystem_test(readme readme.sh ${PROJECT_SOURCE_DIR}/README.md $<TARGET_FILE_DIR:scrivel>
                        ${PROJECT_SOURCE_DIR} ${scrivel_ecosystem}/diagnostics.txt)
 scrivel_ecosystem_test(licence licence.sh ${PROJECT_SOURCE_DIR})
+if(SCRIVEL_CHECK)
+  set(scrivel_check_fixtures ${scrivel_ecosystem}/check-fixtures)
+  scrivel_ecosystem_test(check-sarif check-sarif.sh $<TARGET_FILE:scrivel-check> ${scrivel_check_fixtures} ${PROJECT_BINARY_DIR})
+  add_test(NAME ecosystem.check-matcher
+           COMMAND python3 ${scrivel_ecosystem}/check-matcher.py ${PROJECT_SOURCE_DIR}/data/github/scrivel-check-matcher.json
+                   $<TARGET_FILE:scrivel-check> ${scrivel_check_fixtures})
+endif()
