@@ -28,8 +28,11 @@ endforeach()
 # Debian's zsh looks for the completions of packages in vendor-completions, not in site-functions, which
 # it keeps for /usr/local.
 file(MAKE_DIRECTORY "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/vendor-completions")
-file(RENAME "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/site-functions/_scrivel"
-     "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/vendor-completions/_scrivel")
+file(GLOB zsh_completions "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/site-functions/_*")
+foreach(completion IN LISTS zsh_completions)
+  get_filename_component(name "${completion}" NAME)
+  file(RENAME "${completion}" "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/vendor-completions/${name}")
+endforeach()
 file(REMOVE_RECURSE "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/site-functions")
 
 file(REMOVE "${doc}/LICENSE")

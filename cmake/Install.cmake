@@ -7,6 +7,13 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(TARGETS scrivel EXPORT scrivel-targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(scrivel_pages scrivel.1 scrivel-to-jsonl.1)
+set(scrivel_completed scrivel)
+if(SCRIVEL_CHECK)
+  install(TARGETS scrivel-check EXPORT scrivel-targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND scrivel_pages scrivel-check.1)
+  list(APPEND scrivel_completed scrivel-check)
+endif()
 
 # The converter lies beside the built scrivel under its command name too, so that a PATH with the build
 # folder on it has both commands.
@@ -19,7 +26,7 @@ install(PROGRAMS ${PROJECT_BINARY_DIR}/scrivel-to-jsonl DESTINATION ${CMAKE_INST
 
 # The man pages are written by hand without a version; the installed copies get the project version in
 # the fourth field of their .TH line.
-foreach(page scrivel.1 scrivel-to-jsonl.1)
+foreach(page IN LISTS scrivel_pages)
   set(source ${PROJECT_SOURCE_DIR}/doc/${page})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   file(READ ${source} text)
@@ -33,11 +40,17 @@ foreach(page scrivel.1 scrivel-to-jsonl.1)
 endforeach()
 
 # Each shell looks in its place (under each of $XDG_DATA_DIRS, or on zsh's $fpath) for the completion.
-install(FILES ${PROJECT_SOURCE_DIR}/data/bash-completion/scrivel
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES ${PROJECT_SOURCE_DIR}/data/zsh/_scrivel DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
-install(FILES ${PROJECT_SOURCE_DIR}/data/fish/scrivel.fish
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+foreach(command IN LISTS scrivel_completed)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/bash-completion/${command}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/zsh/_${command} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/fish/${command}.fish
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+endforeach()
+# The problem matcher for GitHub Actions, for a workflow to register ("::add-matcher::PATH").
+if(SCRIVEL_CHECK)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/github/scrivel-check-matcher.json DESTINATION ${CMAKE_INSTALL_DATADIR}/scrivel)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The CMake package: the imported executable scrivel::scrivel and the function scrivel_add_marks.
@@ -58,7 +71,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 written in a comment (such as /**Mark loop below outer */), one line: the\n\
 mark name, the file, the line the mark stands for, the part and the\n\
 position. Analysis, test and coverage tools can then refer to named places\n\
-instead of line numbers. scrivel-to-jsonl turns these lines into JSON Lines.")
+instead of line numbers. scrivel-to-jsonl turns these lines into JSON Lines.\n\
+scrivel-check reports the marks that scrivel misreads or misses, as a\n\
+compiler reports its warnings, or as JSON Lines or a SARIF log.")
 set(SCRIVEL_PACKAGE_MAINTAINER "scrivel developers <scrivel@localhost>"
     CACHE STRING "The Maintainer field of the Debian package: set your own name and address")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SCRIVEL_PACKAGE_MAINTAINER})

@@ -31,3 +31,7 @@ if(SCRIVEL_CHECK)
            COMMAND python3 ${scrivel_ecosystem}/check-matcher.py ${PROJECT_SOURCE_DIR}/data/github/scrivel-check-matcher.json
                    $<TARGET_FILE:scrivel-check> ${scrivel_check_fixtures})
 endif()
+if(SCRIVEL_CHECK)
+  scrivel_ecosystem_test(check-man-page check-man-page.sh ${PROJECT_SOURCE_DIR}/doc/scrivel-check.1 $<TARGET_FILE:scrivel-check>)
+  scrivel_ecosystem_test(completion-check completion-check.sh $<TARGET_FILE:scrivel-check> ${PROJECT_SOURCE_DIR}/data)
+endif()

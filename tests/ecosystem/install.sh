@@ -17,6 +17,21 @@ for file in "$bindir/scrivel" "$bindir/scrivel-to-jsonl" "$mandir/man1/scrivel.1
     "$libdir/cmake/scrivel/scrivel-config.cmake" "$libdir/cmake/scrivel/scrivel-config-version.cmake"; do
     [ -f "$prefix/$file" ] || { echo "not installed: $file"; fail=1; }
 done
+# scrivel-check, where the build has it, with its page, completions and problem matcher; it runs on the
+# bundled examples, where it finds scrivel's two diagnostics.
+if [ -x "$build/scrivel-check" ]; then
+    for file in "$bindir/scrivel-check" "$mandir/man1/scrivel-check.1" "$datadir/bash-completion/completions/scrivel-check" \
+        "$datadir/zsh/site-functions/_scrivel-check" "$datadir/fish/vendor_completions.d/scrivel-check.fish" \
+        "$datadir/scrivel/scrivel-check-matcher.json"; do
+        [ -f "$prefix/$file" ] || { echo "not installed: $file"; fail=1; }
+    done
+    grep -qx ".TH SCRIVEL-CHECK 1 \"\" \"scrivel $version\" \"User Commands\"" "$prefix/$mandir/man1/scrivel-check.1" ||
+        { echo "the installed man page scrivel-check.1 does not name version $version"; fail=1; }
+    # shellcheck disable=SC2046 # the arguments file holds one command line, split into words on purpose
+    found=$(cd "$source/examples" && "$prefix/$bindir/scrivel-check" $(cat arguments) | sed 's/:.*\[/ [/' || true)
+    [ "$found" = $'main.c [scrivel-diagnostic]\nqueue.adb [scrivel-diagnostic]' ] ||
+        { echo "the installed scrivel-check found on the examples:"; echo "$found"; fail=1; }
+fi
 for program in scrivel scrivel-to-jsonl; do
     [ -x "$prefix/$bindir/$program" ] || { echo "not executable: $bindir/$program"; fail=1; }
 done

@@ -32,6 +32,16 @@ for file in bin/scrivel bin/scrivel-to-jsonl share/man/man1/scrivel.1.gz share/m
     lib/cmake/scrivel/scrivel-config.cmake lib/cmake/scrivel/scrivel-config-version.cmake; do
     grep -qx "./usr/$file" "$work/contents" || { echo "not in the package: /usr/$file"; cat "$work/contents"; fail=1; }
 done
+# scrivel-check, where the build has it, with its page, completions and problem matcher.
+checker=0
+if [ -x "$build/scrivel-check" ]; then
+    checker=1
+    for file in bin/scrivel-check share/man/man1/scrivel-check.1.gz share/bash-completion/completions/scrivel-check \
+        share/zsh/vendor-completions/_scrivel-check share/fish/vendor_completions.d/scrivel-check.fish \
+        share/scrivel/scrivel-check-matcher.json; do
+        grep -qx "./usr/$file" "$work/contents" || { echo "not in the package: /usr/$file"; fail=1; }
+    done
+fi
 ! grep -E '\.[1-9]$|/LICENSE$|/site-functions/' "$work/contents" ||
     { echo "an uncompressed man page, LICENSE beside copyright, or zsh's site-functions"; fail=1; }
 
@@ -63,6 +73,13 @@ fi
 printf '/**Mark here packaged */\n' >"$work/a.c"
 result=$("$work/root/usr/bin/scrivel" "$work/a.c")
 [ "$result" = "packaged,$work/a.c,1,any,here" ] || { echo "the packaged binary wrote: $result"; fail=1; }
+if [ $checker -eq 1 ]; then
+    printf '/**Mark loop below */\nint x;\n' >"$work/b.c"
+    status=0
+    result=$("$work/root/usr/bin/scrivel-check" "$work/b.c") || status=$?
+    [ $status -eq 1 ] && [[ $result == "$work/b.c:1:1: warning: "*"[no-name]" ]] ||
+        { echo "the packaged scrivel-check wrote (status $status): $result"; fail=1; }
+fi
 [ "$(head -n 1 "$work/root/usr/bin/scrivel-to-jsonl")" = "#!/usr/bin/python3" ] ||
     { echo "the packaged converter is not run by /usr/bin/python3"; fail=1; }
 if command -v python3 >/dev/null; then
