@@ -21,6 +21,7 @@ class Sarif_Writer_T final : public Findings::Writer_T {
 public:
     void Start_Run(std::span<const Check_Ref> checks) override {
         Checks = checks;
+        First = true;
         std::string head = "{\"version\":\"2.1.0\",\"$schema\":\"";
         head.append(Schema).append("\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"scrivel-check\",\"version\":\"")
             .append(SCRIVEL_CHECK_VERSION "\",\"semanticVersion\":\"" SCRIVEL_CHECK_VERSION "\",\"rules\":[");
