@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: Apache-2.0
-# scrivel_add_marks(TARGET <target> OUTPUT <file> [OPTIONS <option>...] [SOURCES <file>...])
+# scrivel_add_marks(TARGET <target> OUTPUT <file> [OPTIONS <option>...] [SOURCES <file>...] [CHECK])
 #
 # Keeps the marks file OUTPUT up to date as part of building TARGET: before TARGET is built, scrivel is
 # run when OUTPUT is missing or older than one of the files it read, when a file is added to or removed
@@ -13,6 +13,9 @@
 #   (src/a.c, or ../gen/b.c for a file outside it); a name that begins with "-" is passed as ./-name.
 # - scrivel's diagnostics go to the build log. OUTPUT is replaced only when the run succeeded; when it
 #   fails, the build fails and the old file stays as it was.
+# - CHECK: scrivel-check then runs on the same files, named by their absolute paths so that an IDE jumps
+#   from the build log to the place, and a warning or error fails the build; OUTPUT is written all the
+#   same, and the check runs again at the next build until it passes. Needs scrivel::scrivel-check.
 # - A relative OUTPUT lies in the current binary folder. The run is the target <target>_marks (with a
 #   number after it for a second OUTPUT of the same target).
 # Needs the imported executable scrivel::scrivel, which find_package(scrivel) defines.
@@ -21,7 +24,7 @@ cmake_policy(VERSION 3.25)
 set(_scrivel_marks_run ${CMAKE_CURRENT_LIST_DIR}/ScrivelMarksRun.cmake)
 
 function(scrivel_add_marks)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;OUTPUT" "OPTIONS;SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "CHECK" "TARGET;OUTPUT" "OPTIONS;SOURCES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "scrivel_add_marks: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -34,6 +37,13 @@ function(scrivel_add_marks)
   cmake_path(ABSOLUTE_PATH arg_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
              OUTPUT_VARIABLE output)
   get_target_property(folder "${arg_TARGET}" SOURCE_DIR)
+  set(check "")
+  if(arg_CHECK)
+    if(NOT TARGET scrivel::scrivel-check)
+      message(FATAL_ERROR "scrivel_add_marks: CHECK needs scrivel::scrivel-check, which this scrivel lacks")
+    endif()
+    set(check "$<TARGET_FILE:scrivel::scrivel-check>")
+  endif()
 
   set(run "${arg_TARGET}_marks")
   set(n 1)
@@ -64,6 +74,7 @@ set(scrivel_folder [==[${folder}]==])
 set(scrivel_by_suffix ${by_suffix})
 set(scrivel_options [==[${options}]==])
 set(scrivel_sources [==[$<JOIN:${sources},]==] [==[>]==])
+set(scrivel_check [==[${check}]==])
 ")
 
   # The files scrivel read are the dependencies it names in the depfile. The command line stays the same
@@ -76,7 +87,20 @@ set(scrivel_sources [==[$<JOIN:${sources},]==] [==[>]==])
     DEPFILE "${output}.d"
     COMMENT "Marks of ${arg_TARGET} into ${output}"
     VERBATIM)
-  add_custom_target("${run}" DEPENDS "${output}")
+  # The check is a step of its own after the run, so that its failure leaves the marks file in place (make
+  # deletes the outputs of a failed step); its stamp exists only once it has passed, so a failed check
+  # runs again.
+  set(checked "")
+  if(arg_CHECK)
+    set(checked "${output}.checked")
+    add_custom_command(
+      OUTPUT "${checked}"
+      COMMAND "${CMAKE_COMMAND}" "-DREQUEST=${request}" "-DOUTPUT=${output}" -DCHECK=ON -P "${_scrivel_marks_run}"
+      DEPENDS "${output}" "${request}" "${check}" "${_scrivel_marks_run}"
+      COMMENT "Check of the marks of ${arg_TARGET}"
+      VERBATIM)
+  endif()
+  add_custom_target("${run}" DEPENDS "${output}" ${checked})
   add_dependencies("${arg_TARGET}" "${run}")
 endfunction()
 cmake_policy(POP)

@@ -3,9 +3,13 @@
 #   -DREQUEST=<request script> -DOUTPUT=<marks file> -DDEPFILE=<depfile>
 # Runs the request's scrivel with its options and files in its folder, its diagnostics going to the
 # build log; replaces OUTPUT only when scrivel succeeded, and names the files it read in DEPFILE.
+# With -DCHECK=ON it runs the request's scrivel-check instead, on the same options and files by their
+# absolute paths, its findings going to the build log; it fails on a warning or error, and writes the
+# stamp OUTPUT.checked only when the check passed.
 cmake_policy(VERSION 3.25)
 include("${REQUEST}")
 set(arguments ${scrivel_options})
+set(check_arguments ${scrivel_options})
 set(read)
 foreach(source IN LISTS scrivel_sources)
   if(source STREQUAL "")
@@ -21,8 +25,20 @@ foreach(source IN LISTS scrivel_sources)
     set(name "./${name}")
   endif()
   list(APPEND arguments "${name}")
+  list(APPEND check_arguments "${path}")
   list(APPEND read "${path}")
 endforeach()
+
+if(CHECK)
+  execute_process(COMMAND "${scrivel_check}" ${check_arguments} WORKING_DIRECTORY "${scrivel_folder}"
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "scrivel-check found a warning or error in the marks (status ${status}); ${OUTPUT} is "
+                        "written, and the check runs again at the next build")
+  endif()
+  file(TOUCH "${OUTPUT}.checked")
+  return()
+endif()
 
 cmake_path(GET OUTPUT PARENT_PATH folder)
 file(MAKE_DIRECTORY "${folder}")
