@@ -115,6 +115,24 @@ SCRIVEL_AVX2 Passed_T Pass_Lines_Fast(const char* first, const char* last, const
                              : Pass_Lines_Avx2<false, false>(first, last, sieve);
 }
 
+// 64 bytes a step: the bits of the line feeds, taken lowest first. A step is begun only while the feeds
+// of a whole step still fit.
+SCRIVEL_AVX2 Feeds_T Find_Line_Feeds_Fast(const char* first, const char* last, std::uint32_t* feeds) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    std::size_t count = 0;
+    const char* p = first;
+    for (; p < last && count + 64 <= Feeds_Room; p += 64) {
+        std::uint64_t bits = Bits(_mm256_cmpeq_epi8(Load(p), feed), _mm256_cmpeq_epi8(Load(p + 32), feed));
+        if (auto room = static_cast<std::size_t>(last - p); room < 64) bits &= (std::uint64_t(1) << room) - 1;
+        const auto base = static_cast<std::uint32_t>(p - first);
+        while (bits != 0) {
+            feeds[count++] = base + static_cast<std::uint32_t>(_tzcnt_u64(bits));
+            bits = _blsr_u64(bits);
+        }
+    }
+    return {std::min(p, last), count};
+}
+
 // 16 bytes a step with SSE2, which every x86-64 processor has; loads overlap inside the text.
 std::uint64_t Blank_Bits_Fast(std::string_view text) {
     const char* from = text.data();
@@ -235,6 +253,13 @@ const char* Find_Last_Line_Feed(const char* first, const char* last) {
     return static_cast<const char*>(::memrchr(first, '\n', static_cast<std::size_t>(last - first)));
 }
 
+Feeds_T Find_Line_Feeds(const char* first, const char* last, std::uint32_t* feeds) {
+#if SCRIVEL_X86
+    if (In_Use == Kind_T::Fast) return Find_Line_Feeds_Fast(first, last, feeds);
+#endif
+    return Plain::Find_Line_Feeds(first, last, feeds);
+}
+
 std::uint64_t Blank_Bits(std::string_view text) {
 #if SCRIVEL_X86
     if (In_Use == Kind_T::Fast) return Blank_Bits_Fast(text);
@@ -283,6 +308,18 @@ Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve) {
         }
     }
     return {line, lines};
+}
+
+Feeds_T Find_Line_Feeds(const char* first, const char* last, std::uint32_t* feeds) {
+    std::size_t count = 0;
+    const char* p = first;
+    while (count < Feeds_Room) {
+        const char* feed = Marks::Bytes::Find_Line_Feed(p, last);
+        if (feed == last) return {last, count};
+        feeds[count++] = static_cast<std::uint32_t>(feed - first);
+        p = feed + 1;
+    }
+    return {p, count};
 }
 
 std::uint64_t Blank_Bits(std::string_view text) {
