@@ -43,7 +43,8 @@ public:
 
     // Given one line of the current file (spaces at both ends removed, at most 2000 characters), tells
     // whether the line is markable. Every mark written on the line has reached the engine, through
-    // Parse_Mark, before this returns.
+    // Parse_Mark, before this returns. Judges the line alone, keeping nothing from one line to the next:
+    // the lines do not all come in file order (see Mark_Lines).
     virtual bool Examine_Line(std::string_view line) const = 0;
 
     // Given a whole command-line option, says whether it is this scanner's and whether it chooses it.
@@ -54,8 +55,13 @@ public:
     virtual bool Takes_Suffix(std::string_view suffix) const = 0;
 
     // Which lines of the file about to be read may hold a mark, with the settings the scanner has now; asked
-    // at the start of every file. The reader then hands only the lines that can change the output to
-    // Examine_Line. The default: every line.
+    // at the start of every file. The default: every line. The reader then hands Examine_Line, in file
+    // order, only the lines that can change the output; the others are counted. When the mark lines are
+    // Beginning_With, the counted lines also reach Examine_Line, backwards from the last one and each at
+    // most once, until one is markable: that is how the reader finds the last markable line before a line
+    // it hands on. The look-back takes only the answer, markable or not, which is safe: a counted line does
+    // not begin with Text (after its blanks), and a scanner that says Beginning_With hands text to
+    // Parse_Mark only from a line that does, so Examine_Line hands nothing of a counted line to the parser.
     virtual Mark_Lines_T Mark_Lines() const { return {}; }
 };
 
