@@ -9,7 +9,8 @@
 set -uo pipefail
 scrivel=$(realpath "$1") static=$2 source=$3
 command -v qemu-x86_64 >/dev/null || { echo "SKIP: qemu-x86_64 is not installed (Debian's qemu-user)"; exit 77; }
-[ "$static" = 1 ] || { echo "SKIP: scrivel is not linked statically, as qemu-x86_64 needs (sanitizer build)"; exit 77; }
+[ "$static" = 1 ] ||
+    { echo "SKIP: scrivel is not linked statically, as qemu-x86_64 needs (sanitizer build)"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0

@@ -35,8 +35,8 @@ protected:
     std::optional<Format_T> Format;            // whose options and suffixes in the format words choose it
 };
 
-// Creates the module's scanner with its three texts and Format_T::Fixed, and registers it. Called at start-up, after the C
-// scanner's module.
+// Creates the module's scanner with its three texts and Format_T::Fixed, and registers it. Called at
+// start-up, after the C scanner's module.
 void Start_Up();
 
 // The module's scanner, once started; it lives to the end of the run.

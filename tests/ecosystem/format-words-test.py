@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: Apache-2.0
 """Every list of scrivel's options and file suffixes outside the program names exactly the words of the
 registry's table of format words (printed by scrivel_format_words): the three completions and their tests,
-the CMake package's suffix filter, the man page, the README and the fuzz dictionary. A format added to the table fails
-here until each of them knows it; a list that can no longer be found fails too, so that it is looked at.
+the CMake package's suffix filter, the man page, the README and the fuzz dictionary. A format added to the
+table fails here until each of them knows it; a list that can no longer be found fails too, so that it is
+looked at.
 
 Usage: format-words-test.py FORMAT_WORDS_PROGRAM SOURCE_DIR
 """
