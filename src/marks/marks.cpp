@@ -118,7 +118,8 @@ void Start_Up() {
 }
 
 void Choose_Format(std::string_view option) {
-    Engine.Chosen_Scanner = option == "-auto" ? nullptr : Scanners::Scanner_For_Option(option);
+    const bool by_suffix = Scanners::Find_Option(Scanners::Format_T::By_Suffix, option) != nullptr;
+    Engine.Chosen_Scanner = by_suffix ? nullptr : Scanners::Scanner_For_Option(option);
 }
 
 std::string_view File_Suffix(std::string_view name) {
