@@ -355,6 +355,39 @@ TEST(HostileInput, HugeInputKeepsMemoryBounded) {
     }
 }
 
+// One line of 64 MiB without a line feed costs about what the same bytes in lines of 2001 characters cost
+// (one diagnostic each), not a search of the rest of the block for every piece of 2000 dropped; also when
+// every byte is the one the tag is looked for by. The fastest of three runs of each is compared.
+TEST(HostileInput, GiantLineCostsWhatItsBytesCostInLines) {
+    const std::size_t line = 2001, size = (64u << 20) / (line + 1) * (line + 1);
+    Harness::Temp_Dir sources;
+    for (char fill : {'x', '*'}) {
+        SCOPED_TRACE(std::string("every byte ") + fill);
+        sources.Write("giant.c", std::string(size, fill));
+        sources.Write("lines.c", Repeat(std::string(line, fill) + "\n", size / (line + 1)));
+        auto fastest = [&](const std::string& file, const std::string& expected_err) {
+            auto best = std::chrono::steady_clock::duration::max();
+            for (int run = 0; run < 3; ++run) {
+                auto start = std::chrono::steady_clock::now();
+                Captured_T got = Run_Captured({file}, sources.Path());
+                best = std::min(best, std::chrono::steady_clock::now() - start);
+                EXPECT_EQ(got.Child.Status, 0);
+                EXPECT_EQ(got.Out, "");
+                EXPECT_TRUE(got.Err == expected_err) << got.Err.size() << " bytes on stderr, " << expected_err.size()
+                                                     << " expected";
+            }
+            return std::chrono::duration_cast<std::chrono::milliseconds>(best);
+        };
+        auto giant = fastest("giant.c", Repeat("giant.c:" + Too_Long + "\n", (size - 1) / 2000));
+        // Each drop is said of the line before, the last one that reached the scanner.
+        std::string lines_err = "lines.c:" + Too_Long + "\n";
+        for (std::size_t n = 1; n < size / (line + 1); ++n) lines_err += "lines.c:" + std::to_string(n) + ":" + Too_Long + "\n";
+        auto lines = fastest("lines.c", lines_err);
+        EXPECT_LE(giant, 2 * lines + std::chrono::milliseconds(30))
+            << "giant line " << giant.count() << " ms, the same bytes in lines " << lines.count() << " ms";
+    }
+}
+
 // A form feed after a line feed restarts the numbering only in a plain file; through a FIFO or a pipe
 // named as /dev/stdin it is an ordinary character.
 TEST(HostileInput, PipesAndFifosHaveNoPageBreaks) {
