@@ -8,6 +8,7 @@
 #include "e2e.hpp"
 #include "scrivel-lines.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -46,11 +47,22 @@ struct Child_T {
 // Limits set on the child before it runs scrivel (setrlimit resources and their values).
 using Limits_T = std::vector<std::pair<int, rlim_t>>;
 
+// The signals whose default action ends a process and that a process can catch, but for those of a fault
+// in the program (SIGSEGV and the like) and SIGPIPE and SIGXFSZ, which scrivel ignores.
+std::vector<int> Stop_Signals() {
+    std::vector<int> signals{SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM, SIGTERM,
+                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+    return signals;
+}
+
 // Starts scrivel in folder with in, out and err (file descriptors, or Closed) as its standard streams,
-// under the limits, with SIGINT and SIGTERM at their default actions whatever the test inherited.
-// The environment is the test's, with the extra entries ("NAME=value") added.
+// under the limits, with every stop signal at its default action and none blocked, whatever the test
+// inherited, but for those ignored. The environment is the test's, with the extra entries ("NAME=value")
+// added.
 pid_t Start_Child(const std::vector<std::string>& args, const std::string& folder, int in, int out, int err,
-                  const Limits_T& limits = {}, std::vector<std::string> extra_environment = {}) {
+                  const Limits_T& limits = {}, std::vector<std::string> extra_environment = {},
+                  const std::vector<int>& ignored = {}) {
     std::vector<std::string> words{Harness::Binary()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -60,6 +72,7 @@ pid_t Start_Child(const std::vector<std::string>& args, const std::string& folde
     for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
     for (auto& entry : extra_environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
+    const std::vector<int> stop_signals = Stop_Signals();  // made before the fork: the child only asks
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
@@ -71,7 +84,11 @@ pid_t Start_Child(const std::vector<std::string>& args, const std::string& folde
                 ::_exit(126);
             }
         }
-        for (int signal : {SIGINT, SIGTERM}) std::signal(signal, SIG_DFL);
+        for (int signal : stop_signals) std::signal(signal, SIG_DFL);
+        for (int signal : ignored) std::signal(signal, SIG_IGN);
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         for (auto [resource, value] : limits) {
             rlimit limit{value, value};
             if (::setrlimit(resource, &limit) != 0) ::_exit(126);
@@ -658,9 +675,9 @@ TEST(RunFaults, FileSizeLimitLeavesWholeLines) {
     }
 }
 
-// SIGINT or SIGTERM while results go into a file: the write under way is finished, so the file ends after
-// a whole line, and then the run ends as the signal's default action ends it. A long file name makes the
-// run spend most of its time in writes, where the signal lands.
+// A stop signal (SIGHUP, SIGINT, SIGTERM, SIGUSR1, ...) while results go into a file: the write under way
+// is finished, so the file ends after a whole line, and then the run ends as the signal's default action
+// ends it. A long file name makes the run spend most of its time in writes, where the signal lands.
 TEST(RunFaults, StopSignalNeverCutsALineInAFile) {
     const long count = 400000;
     const std::string name = std::string(150, 'n') + ".c";
@@ -668,15 +685,22 @@ TEST(RunFaults, StopSignalNeverCutsALineInAFile) {
     sources.Write(name, Repeat("/**Mark here m */\n", std::size_t(count)));
     int null = Open_Null();
     int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    for (int round = 0; round < 16; ++round) {
-        int signal = round % 2 == 0 ? SIGTERM : SIGINT;
+    // The named ones, and the first and last of the real-time ones.
+    std::vector<int> signals;
+    for (int signal : Stop_Signals()) {
+        if (signal < SIGRTMIN || signal == SIGRTMIN || signal == SIGRTMAX) signals.push_back(signal);
+    }
+    const int rounds = 3 * int(signals.size());
+    for (int round = 0; round < rounds; ++round) {
+        int signal = signals[std::size_t(round) % signals.size()];
         SCOPED_TRACE("round " + std::to_string(round) + ", signal " + std::to_string(signal));
         Harness::Temp_Dir streams;
         std::string out_path = streams.Path() + "/out";
         int out = Open_Output(out_path);
-        pid_t pid = Start_Child({name}, sources.Path(), null, out, err);
+        // No core file for the signals whose default action writes one (SIGQUIT, SIGXCPU).
+        pid_t pid = Start_Child({name}, sources.Path(), null, out, err, {{RLIMIT_CORE, 0}});
         // Spread over the run, which takes longer than the last of these.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1 + round));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + round * 16 / rounds));
         ::kill(pid, signal);
         Child_T child = Wait_Child(pid, std::chrono::seconds(20));
         ::close(out);
@@ -720,6 +744,13 @@ TEST(RunFaults, StopSignalEndsAWaitAtOnce) {
         {"a pipe that stays silent", Wait_T::Silent_Pipe, {"a.c", "-c", "/dev/stdin"}, SIGINT,
          "a1,a.c,1,any,here\n"},
         {"a reader that does not read", Wait_T::Reader_That_Does_Not_Read, {"big.c"}, SIGTERM, ""},
+        {"a FIFO that never gets a writer, SIGHUP", Wait_T::Fifo_Writer, {"a.c", "fifo.c"}, SIGHUP,
+         "a1,a.c,1,any,here\n"},
+        {"a pipe that stays silent, SIGUSR1", Wait_T::Silent_Pipe, {"a.c", "-c", "/dev/stdin"}, SIGUSR1,
+         "a1,a.c,1,any,here\n"},
+        {"a reader that does not read, SIGALRM", Wait_T::Reader_That_Does_Not_Read, {"big.c"}, SIGALRM, ""},
+        {"a FIFO that never gets a writer, the last real-time signal", Wait_T::Fifo_Writer, {"a.c", "fifo.c"},
+         SIGRTMAX, "a1,a.c,1,any,here\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -757,6 +788,44 @@ TEST(RunFaults, StopSignalEndsAWaitAtOnce) {
             if (fd >= 0) ::close(fd);
         }
     }
+}
+
+// Every stop signal is caught, so that none can cut a line in a file (which a signal does only now and
+// then); one that was ignored when the run began (nohup, a background job) stays ignored. The dispositions
+// are read from /proc while the run waits for a FIFO's writer.
+TEST(RunFaults, EveryStopSignalIsCaughtButAnIgnoredOneStaysIgnored) {
+    Harness::Temp_Dir sources;
+    sources.Write("a.c", "/**Mark here a1 */\n");
+    ASSERT_EQ(::mkfifo((sources.Path() + "/fifo.c").c_str(), 0644), 0);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    int null = Open_Null();
+    int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const std::vector<int> ignored{SIGHUP, SIGUSR2};
+    pid_t pid = Start_Child({"a.c", "fifo.c"}, sources.Path(), null, ends[1], err, {}, {}, ignored);
+    ::close(ends[1]);
+    // The result of a.c is out once the run waits for the FIFO.
+    EXPECT_EQ(Read_Line_Within(ends[0]), "a1,a.c,1,any,here\n");
+    auto mask = [&](const std::string& field) {
+        std::string status = Slurp("/proc/" + std::to_string(pid) + "/status");
+        std::size_t at = status.find("\n" + field + ":\t");
+        return at == std::string::npos ? 0ull : std::stoull(status.substr(at + field.size() + 3, 16), nullptr, 16);
+    };
+    unsigned long long caught = mask("SigCgt"), ignoring = mask("SigIgn");
+    for (int signal : Stop_Signals()) {
+        bool was_ignored = std::find(ignored.begin(), ignored.end(), signal) != ignored.end();
+        unsigned long long bit = 1ull << (signal - 1);
+        EXPECT_EQ((caught & bit) != 0, !was_ignored) << "signal " << signal << " caught";
+        EXPECT_EQ((ignoring & bit) != 0, was_ignored) << "signal " << signal << " ignored";
+    }
+    ::kill(pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "an ignored SIGHUP ended the run";
+    ::kill(pid, SIGUSR1);
+    Child_T child = Wait_Child(pid, std::chrono::seconds(5));
+    EXPECT_EQ(child.Status, 128 + SIGUSR1);
+    for (int fd : {ends[0], null, err}) ::close(fd);
 }
 
 // A FIFO whose writer waits for what the run has found so far: the result reaches it before the run waits

@@ -69,25 +69,45 @@ extern "C" void On_Stop_Signal(int signal) {
     End_By(signal);
 }
 
+// The signals whose default action on Linux ends the process and that can be caught, with the real-time
+// ones (SIGRTMIN to SIGRTMAX, known only at run time). Not among them: the signals of a fault in the
+// program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS), which must end it where it
+// stands; SIGPIPE and SIGXFSZ, which are ignored; SIGKILL, which cannot be caught.
+constexpr int Stop_Signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+    SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+template <typename Each>
+void For_Each_Stop_Signal(Each each) {
+    for (int signal : Stop_Signals) each(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+}
+
 void Set_Signal_Actions() {
     // A reader that has gone and a file-size limit show as failed writes (EPIPE, EFBIG) instead of signals
     // that would end the process: for standard error the results must still go out, and a failed standard
     // output still says so.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    for (int signal : {SIGINT, SIGTERM}) {
+    struct sigaction action {};
+    action.sa_handler = On_Stop_Signal;
+    ::sigemptyset(&action.sa_mask);
+    For_Each_Stop_Signal([&](int signal) { ::sigaddset(&action.sa_mask, signal); });
+    action.sa_flags = SA_RESTART;
+    For_Each_Stop_Signal([&](int signal) {
         struct sigaction old {};
-        if (::sigaction(signal, nullptr, &old) != 0) continue;
-        // Ignored by whoever started the program (nohup, a background job), or already ours.
-        if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
-        struct sigaction action {};
-        action.sa_handler = On_Stop_Signal;
-        ::sigemptyset(&action.sa_mask);
-        ::sigaddset(&action.sa_mask, SIGINT);
-        ::sigaddset(&action.sa_mask, SIGTERM);
-        action.sa_flags = SA_RESTART;
+        if (::sigaction(signal, nullptr, &old) != 0) return;
+        // Ignored by whoever started the program (nohup, a background job), or already ours or a host's.
+        if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
         ::sigaction(signal, &action, nullptr);
-    }
+    });
 }
 
 // A write to a plain file that stopped part-way: the bytes after the last line feed among the written

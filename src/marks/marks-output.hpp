@@ -17,10 +17,12 @@
 //   the last whole line it wrote, so the file never ends inside a line this run wrote, and the lines of
 //   earlier runs (under ">>") stay. On a pipe or a terminal, the part of a line that got out stays.
 // - SIGPIPE and SIGXFSZ are ignored: a reader that has gone and a file-size limit make the write fail, and
-//   the rules below apply. SIGINT and SIGTERM end the run at once with the signal's own status, as their
-//   default action would, except during a write to a plain file: that write is finished first, so a signal
-//   never cuts a line in a file, and then the process ends with the signal. (A signal that was ignored when
-//   the program started stays ignored.)
+//   the rules below apply. Every other signal whose default action ends the process and that can be
+//   caught (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGALRM, SIGXCPU, the real-time ones...; not those
+//   of a fault in the program) ends the run at once with the signal's own status, as the default action
+//   would, except during a write to a plain file: that write is finished first, so a signal never cuts a
+//   line in a file, and then the process ends with the signal. (A signal that was ignored when the program
+//   started stays ignored. SIGKILL cannot be caught, and may cut a line.)
 // - Standard output failing ends the run at once with status 1: the lines of standard error produced so
 //   far are handed over, then one line "Cannot write the results." goes to standard error; a reader that
 //   has gone (a broken pipe) ends it quietly. Standard error failing is remembered and the run goes on.
