@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -612,7 +613,8 @@ std::string Read_To_End(int fd) {
 }  // namespace
 
 // Under a file-size limit (ulimit -f) a write fails (EFBIG) instead of ending the process, and a plain file
-// is taken back to the end of its last whole line, never before what it held when the run began.
+// is taken back to the end of its last whole line, never before what it held when the run began; a later
+// write lands right after that line. Bytes the run wrote over the file's own (1<>) are not taken back.
 TEST(RunFaults, FileSizeLimitLeavesWholeLines) {
     const std::size_t limit = 4000;
     const std::string results = Results("m", "r.c", 1, 400, ",any,here");
@@ -633,25 +635,51 @@ TEST(RunFaults, FileSizeLimitLeavesWholeLines) {
     }
     std::string one_file = Whole_Lines_Within(together, limit);
     if (one_file.size() + Cannot_Write.size() <= limit) one_file += Cannot_Write;
+    // A limit inside the diagnostic of line 150 that leaves room for "Cannot write the results." after the
+    // line before it, once the cut line is taken back.
+    const std::string before_150 = together.substr(0, together.find("a.c:150:"));
+    const std::size_t roomy = before_150.size() + Cannot_Write.size() + 4;
+    ASSERT_GT(together.find('\n', before_150.size()) + 1, roomy);
+    // A file longer than the limit that the run writes into from its start (1<>): what the run wrote over
+    // stays, cut line and all, and so do the bytes after it.
+    std::string kept;
+    for (int n = 1; n <= 2000; ++n) kept += "kept line " + std::to_string(100000 + n).substr(1) + " of an earlier file\n";
 
+    enum class Open_T { Truncate, Append, Read_Write };
+    enum class Err_T { Apart, Same_Descriptor, Opened_Twice };
     struct Case {
         const char* Name;
         std::string Source;
-        std::string Earlier;  // what standard output's file holds before the run, which appends to it
-        bool One_File;        // both streams on one descriptor
+        std::string Earlier;  // what standard output's file holds before the run
+        Open_T Open;
+        Err_T Err;            // standard error: a file of its own, or standard output's file (2>&1, 2>F)
+        std::size_t Limit;
         std::string Expected_Out;
         std::string Expected_Err;
     };
     const std::string earlier_full = Repeat("earlier\n", 499);  // 3992 bytes: no result line fits
     const std::string earlier_some = Repeat("earlier\n", 495);  // 3960 bytes: two fit
     const Case cases[] = {
-        {"standard output over the limit", "r.c", "", false, Whole_Lines_Within(results, limit), Cannot_Write},
-        {"standard error over the limit: every result still written", "o.c", "", false, override_results,
-         Whole_Lines_Within(override_errors, limit)},
-        {"appending, no line of this run fits", "r.c", earlier_full, false, earlier_full, Cannot_Write},
-        {"appending, the lines that fit", "r.c", earlier_some, false,
+        {"standard output over the limit", "r.c", "", Open_T::Truncate, Err_T::Apart, limit,
+         Whole_Lines_Within(results, limit), Cannot_Write},
+        {"standard error over the limit: every result still written", "o.c", "", Open_T::Truncate, Err_T::Apart,
+         limit, override_results, Whole_Lines_Within(override_errors, limit)},
+        {"appending, no line of this run fits", "r.c", earlier_full, Open_T::Append, Err_T::Apart, limit,
+         earlier_full, Cannot_Write},
+        {"appending, the lines that fit", "r.c", earlier_some, Open_T::Append, Err_T::Apart, limit,
          earlier_some + Whole_Lines_Within(results, limit - earlier_some.size()), Cannot_Write},
-        {"both streams in one file", "a.c", "", true, one_file, ""},
+        {"both streams in one file", "a.c", "", Open_T::Truncate, Err_T::Same_Descriptor, limit, one_file, ""},
+        {"both streams in one file, the message right after the last whole line", "a.c", "", Open_T::Truncate,
+         Err_T::Same_Descriptor, roomy, before_150 + Cannot_Write, ""},
+        {"one file opened twice (>F 2>F): the message after the lines, not over them", "a.c", "",
+         Open_T::Truncate, Err_T::Opened_Twice, roomy, before_150 + Cannot_Write, ""},
+        {"one file opened twice, no room for the message", "a.c", "", Open_T::Truncate, Err_T::Opened_Twice,
+         limit, one_file, ""},
+        {"read-write over a longer file: its bytes after the run's writes stay", "r.c", kept,
+         Open_T::Read_Write, Err_T::Apart, limit, results.substr(0, limit) + kept.substr(limit), Cannot_Write},
+        {"read-write over a shorter file: the run's own bytes past its end are taken back", "r.c",
+         Repeat("earlier\n", 100), Open_T::Read_Write, Err_T::Apart, limit, Whole_Lines_Within(results, limit),
+         Cannot_Write},
     };
     Harness::Temp_Dir sources;
     sources.Write("r.c", Repeat("/**Mark here m */\n", 400));
@@ -661,15 +689,17 @@ TEST(RunFaults, FileSizeLimitLeavesWholeLines) {
         SCOPED_TRACE(c.Name);
         Harness::Temp_Dir streams;
         std::string out_path = streams.Write("out", c.Earlier), err_path = streams.Path() + "/err";
-        int out = Open_Output(out_path, c.Earlier.empty() ? O_TRUNC : O_APPEND);
-        int err = c.One_File ? out : Open_Output(err_path);
+        int out = c.Open == Open_T::Read_Write
+                      ? ::open(out_path.c_str(), O_RDWR | O_CLOEXEC)
+                      : Open_Output(out_path, c.Open == Open_T::Append ? O_APPEND : O_TRUNC);
+        int err = c.Err == Err_T::Same_Descriptor ? out : Open_Output(c.Err == Err_T::Opened_Twice ? out_path : err_path);
         int null = Open_Null();
         Child_T child = Run_Child({c.Source}, sources.Path(), null, out, err, std::chrono::seconds(20),
-                                  {{RLIMIT_FSIZE, limit}});
+                                  {{RLIMIT_FSIZE, c.Limit}});
         for (int fd : {out, err, null}) ::close(fd);
         EXPECT_EQ(child.Status, 1);
         EXPECT_EQ(Slurp(out_path), c.Expected_Out);
-        if (!c.One_File) {
+        if (c.Err == Err_T::Apart) {
             EXPECT_EQ(Slurp(err_path), c.Expected_Err);
         }
     }
@@ -983,8 +1013,8 @@ TEST(Driver, InputThatIsTheOutputIsNotRead) {
     }
 }
 
-// Both streams into one plain file (2>&1): one buffer, so the lines of both stay in the order they were
-// produced across many hand-overs, and none is split.
+// Both streams into one file, however it is opened: one buffer, so the lines of both stay in the order
+// they were produced across many hand-overs, and none is split.
 TEST(StreamPolicy, OneFileKeepsTheOrderOfProduction) {
     Harness::Temp_Dir sources;
     sources.Write("a.c", Repeat("/**Mark above m */\n", 5000));
@@ -993,14 +1023,50 @@ TEST(StreamPolicy, OneFileKeepsTheOrderOfProduction) {
         expected += "a.c:" + std::to_string(n) + ":No markable line above this line.\nm,a.c," + std::to_string(n) +
                     ",any,above\n";
     }
-    Harness::Temp_Dir streams;
-    std::string path = streams.Path() + "/both";
-    int both = Open_Output(path), null = Open_Null();
-    Child_T child = Run_Child({"a.c"}, sources.Path(), null, both, both);
-    ::close(both);
-    ::close(null);
-    EXPECT_EQ(child.Status, 0);
-    EXPECT_TRUE(Slurp(path) == expected) << "not the lines in the order of production";
+    enum class Way_T { Write_Only, Read_Write, Opened_Twice, Socket };
+    const struct {
+        const char* Name;
+        Way_T Way;
+    } ways[] = {
+        {"one write-only descriptor (>F 2>&1)", Way_T::Write_Only},
+        {"one read-write descriptor (1<>F 2>&1)", Way_T::Read_Write},
+        {"the file opened twice (>F 2>F)", Way_T::Opened_Twice},
+        {"one socket", Way_T::Socket},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Name);
+        Harness::Temp_Dir streams;
+        std::string path = streams.Path() + "/both";
+        int out = -1, err = -1, ends[2] = {-1, -1};
+        switch (way.Way) {
+        case Way_T::Write_Only:
+            out = err = Open_Output(path);
+            break;
+        case Way_T::Read_Write:
+            out = err = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            break;
+        case Way_T::Opened_Twice:
+            out = Open_Output(path);
+            err = Open_Output(path);
+            break;
+        case Way_T::Socket:
+            ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+            out = err = ends[1];
+            break;
+        }
+        std::string through_socket;
+        std::thread reader([&] {
+            if (way.Way == Way_T::Socket) through_socket = Read_To_End(ends[0]);
+        });
+        int null = Open_Null();
+        Child_T child = Run_Child({"a.c"}, sources.Path(), null, out, err);
+        for (int fd : {out, err, null}) ::close(fd);
+        reader.join();
+        if (ends[0] >= 0) ::close(ends[0]);
+        EXPECT_EQ(child.Status, 0);
+        std::string got = way.Way == Way_T::Socket ? through_socket : Slurp(path);
+        EXPECT_TRUE(got == expected) << "not the lines in the order of production; " << got.size() << " bytes";
+    }
 }
 
 // A standard error that is a terminal sees every diagnostic at once, even while the results are held up

@@ -36,7 +36,9 @@ struct State_T {
     bool Out_Plain = false;                     // standard output is a plain file, of this device and inode
     dev_t Out_Device = 0;
     ino_t Out_Inode = 0;
+    off_t Out_Size = 0;  // the size its file had at start-up: bytes below it are not this run's to take back
     bool Err_Plain = false;
+    off_t Err_Size = 0;
     bool Error_Failed = false;
     bool Run_Failed = false;
     Capture_T* Captured = nullptr;
@@ -111,15 +113,23 @@ void Set_Signal_Actions() {
 }
 
 // A write to a plain file that stopped part-way: the bytes after the last line feed among the written
-// ones are cut off again. They are all of this write, which began at the start of a line.
+// ones are cut off again. They are all of this write, which began at the start of a line. Only bytes that
+// this run added at the end of the file are taken back: where they stand below the size the file had at
+// start-up (as under "1<>"), they were written over bytes of the file's own, and where the file goes on
+// after them, the bytes after are someone else's; either way the bytes stay as they are.
 void Take_Back_Cut_Line(int fd, std::string_view written) {
     std::size_t last_feed = written.rfind('\n');
     std::size_t cut = written.size() - (last_feed == std::string_view::npos ? 0 : last_feed + 1);
     if (cut == 0) return;
     off_t end = ::lseek(fd, 0, SEEK_CUR);
-    if (end < static_cast<off_t>(cut)) return;
+    off_t back = end - static_cast<off_t>(cut);
+    struct stat now {};
+    if (back < (fd == STDOUT_FILENO ? State.Out_Size : State.Err_Size) || ::fstat(fd, &now) != 0 ||
+        now.st_size != end) {
+        return;
+    }
     // The offset comes back too, so that a later write leaves no hole.
-    if (::ftruncate(fd, end - static_cast<off_t>(cut)) == 0) ::lseek(fd, end - static_cast<off_t>(cut), SEEK_SET);
+    if (::ftruncate(fd, back) == 0) ::lseek(fd, back, SEEK_SET);
 }
 
 enum class Write_Result { Written, Broken_Pipe, Failed };
@@ -164,10 +174,20 @@ void Send_Errors(std::string_view lines) {
     if (Write_All(STDERR_FILENO, State.Err_Plain, lines) != Write_Result::Written) State.Error_Failed = true;
 }
 
+// Writes "Cannot write the results." on standard error. In one plain file opened twice (">F 2>F"),
+// standard error's offset is still where the file began for it, not where the lines written through
+// standard output end (end_of_output, read from it): the line goes after them.
+void Put_Cannot_Write(off_t end_of_output) {
+    if (State.Streams == Streams_T::One_File && State.Out_Plain && end_of_output >= 0) {
+        ::lseek(STDERR_FILENO, end_of_output, SEEK_SET);
+    }
+    Write_All(STDERR_FILENO, State.Err_Plain, Cannot_Write);
+}
+
 // Standard output has failed: what standard error holds goes out, then the run ends.
 [[noreturn]] void Results_Lost(Write_Result result) {
     Hand_Over_Errors();
-    if (result == Write_Result::Failed) Write_All(STDERR_FILENO, State.Err_Plain, Cannot_Write);
+    if (result == Write_Result::Failed) Put_Cannot_Write(::lseek(STDOUT_FILENO, 0, SEEK_CUR));
     ::_exit(1);
 }
 
@@ -253,7 +273,9 @@ void Look_At_Streams() {
     State.Out_Plain = out_open && S_ISREG(out.st_mode);
     State.Out_Device = out.st_dev;
     State.Out_Inode = out.st_ino;
+    State.Out_Size = out.st_size;
     State.Err_Plain = err_open && S_ISREG(err.st_mode);
+    State.Err_Size = err.st_size;
     if (err_open && ::isatty(STDERR_FILENO) == 1) {
         State.Real_Streams = Streams_T::Error_Terminal;
     } else if (out_open && err_open && out.st_dev == err.st_dev && out.st_ino == err.st_ino &&
@@ -356,8 +378,9 @@ int Finish() {
     Flush();
     // Some file systems (NFS, for one) report a failed write only when the file is closed. A standard
     // output that was never open (EBADF) has lost nothing: every write to it would have failed.
+    off_t end_of_output = State.Captured == nullptr ? ::lseek(STDOUT_FILENO, 0, SEEK_CUR) : -1;
     if (State.Captured == nullptr && ::close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
-        Write_All(STDERR_FILENO, State.Err_Plain, Cannot_Write);
+        Put_Cannot_Write(end_of_output);
         return 1;
     }
     return State.Error_Failed || State.Run_Failed ? 1 : 0;
