@@ -974,26 +974,36 @@ TEST(RunFaults, OutOfMemorySaysSoAfterTheResults) {
 #endif
 }
 
-// An input that is the very file standard output writes to is not read: its results would grow it without
-// end. The run goes on, its status unchanged.
+// An input that is the very file standard output or standard error writes to is not read: its results or
+// its diagnostics would grow it without end (each diagnostic read back making more). The run goes on, its
+// status unchanged.
 TEST(Driver, InputThatIsTheOutputIsNotRead) {
+    enum class Err_T { Own_File, Into_Sources, Same_As_Out };
     struct Case {
         const char* Name;
         std::vector<std::string> Args;
         std::string Earlier;  // the output file's bytes before a run that appends to it; none: it truncates
+        Err_T Err;            // standard error to a file of its own, to err.txt among the sources, or 2>&1
+        std::string Err_Earlier;  // err.txt's bytes before a run that appends to it; none: it truncates
         std::string Expected_Out;
         std::string Expected_Err;
     };
     const std::string seed = "a,seed.txt,1,any,any\nb,seed.txt,2,any,any\n";
+    const std::string out_is_input = "out.txt:Input file is also the output.\n";
     const Case cases[] = {
-        {"written over", {"-com=", "-pre=", "seed.txt", "out.txt"}, "", seed,
-         "out.txt:Input file is also the output.\n"},
+        {"written over", {"-com=", "-pre=", "seed.txt", "out.txt"}, "", Err_T::Own_File, "", seed, out_is_input},
         {"appended to: its earlier lines are not read either", {"-com=", "-pre=", "out.txt", "seed.txt"},
-         "old\n", "old\n" + seed, "out.txt:Input file is also the output.\n"},
-        {"named by another path", {"-com=", "-pre=", "./out.txt", "seed.txt"}, "", seed,
+         "old\n", Err_T::Own_File, "", "old\n" + seed, out_is_input},
+        {"named by another path", {"-com=", "-pre=", "./out.txt", "seed.txt"}, "", Err_T::Own_File, "", seed,
          "./out.txt:Input file is also the output.\n"},
-        {"a hard link to it", {"-com=", "-pre=", "link.txt", "seed.txt"}, "", seed,
+        {"a hard link to it", {"-com=", "-pre=", "link.txt", "seed.txt"}, "", Err_T::Own_File, "", seed,
          "link.txt:Input file is also the output.\n"},
+        {"standard error appended to an input", {"-com=", "-pre=", "err.txt", "seed.txt"}, "",
+         Err_T::Into_Sources, "above y\n", seed, "above y\nerr.txt:Input file is also the output.\n"},
+        {"standard error written over an input named by another path", {"-com=", "-pre=", "seed.txt", "./err.txt"},
+         "", Err_T::Into_Sources, "", seed, "./err.txt:Input file is also the output.\n"},
+        {"both streams into an input (2>&1)", {"-com=", "-pre=", "out.txt", "seed.txt"}, "", Err_T::Same_As_Out, "",
+         out_is_input + seed, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1002,13 +1012,20 @@ TEST(Driver, InputThatIsTheOutputIsNotRead) {
         std::string out_path = sources.Write("out.txt", c.Earlier);
         ASSERT_EQ(::link(out_path.c_str(), (sources.Path() + "/link.txt").c_str()), 0);
         Harness::Temp_Dir streams;
-        std::string err_path = streams.Path() + "/err";
+        std::string err_path = c.Err == Err_T::Into_Sources ? sources.Write("err.txt", c.Err_Earlier)
+                                                            : streams.Path() + "/err";
         int out = Open_Output(out_path, c.Earlier.empty() ? O_TRUNC : O_APPEND);
-        int err = Open_Output(err_path), null = Open_Null();
-        Child_T child = Run_Child(c.Args, sources.Path(), null, out, err, std::chrono::seconds(20));
+        int err = c.Err == Err_T::Same_As_Out ? out : Open_Output(err_path, c.Err_Earlier.empty() ? O_TRUNC : O_APPEND);
+        int null = Open_Null();
+        // Should an input be read after all, the file-size limit ends its growth.
+        Child_T child = Run_Child(c.Args, sources.Path(), null, out, err, std::chrono::seconds(20),
+                                  {{RLIMIT_FSIZE, 1 << 20}});
         for (int fd : {out, err, null}) ::close(fd);
+        EXPECT_FALSE(child.Timed_Out);
         EXPECT_EQ(Slurp(out_path), c.Expected_Out);
-        EXPECT_EQ(Slurp(err_path), c.Expected_Err);
+        if (c.Err != Err_T::Same_As_Out) {
+            EXPECT_EQ(Slurp(err_path), c.Expected_Err);
+        }
         EXPECT_EQ(child.Status, 0);
     }
 }

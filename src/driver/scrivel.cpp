@@ -96,6 +96,12 @@ void Process_File(std::string_view name) {
         ::close(fd);
         return;
     }
+    if (regular && Marks::Output::Is_Standard_Error(status)) {
+        // Reading the file that the diagnostics go to would feed them back in, each read back making more.
+        Marks::Output::Put_Error_Line(file + ":Input file is also the output.\n");
+        ::close(fd);
+        return;
+    }
     if (!regular) Wait_For_Input(fd, status, known);
     Marks::Start_File(std::move(file));
     Lines::Process_Lines(fd, regular, regular ? static_cast<std::int64_t>(status.st_size) : -1);

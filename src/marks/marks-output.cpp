@@ -38,6 +38,8 @@ struct State_T {
     ino_t Out_Inode = 0;
     off_t Out_Size = 0;  // the size its file had at start-up: bytes below it are not this run's to take back
     bool Err_Plain = false;
+    dev_t Err_Device = 0;
+    ino_t Err_Inode = 0;
     off_t Err_Size = 0;
     bool Error_Failed = false;
     bool Run_Failed = false;
@@ -275,6 +277,8 @@ void Look_At_Streams() {
     State.Out_Inode = out.st_ino;
     State.Out_Size = out.st_size;
     State.Err_Plain = err_open && S_ISREG(err.st_mode);
+    State.Err_Device = err.st_dev;
+    State.Err_Inode = err.st_ino;
     State.Err_Size = err.st_size;
     if (err_open && ::isatty(STDERR_FILENO) == 1) {
         State.Real_Streams = Streams_T::Error_Terminal;
@@ -372,6 +376,11 @@ void Put_Out_Of_Memory() {
 bool Is_Standard_Output(const struct stat& file) {
     return State.Captured == nullptr && State.Out_Plain && S_ISREG(file.st_mode) &&
            file.st_dev == State.Out_Device && file.st_ino == State.Out_Inode;
+}
+
+bool Is_Standard_Error(const struct stat& file) {
+    return State.Captured == nullptr && State.Err_Plain && S_ISREG(file.st_mode) &&
+           file.st_dev == State.Err_Device && file.st_ino == State.Err_Inode;
 }
 
 int Finish() {

@@ -74,9 +74,10 @@ void Note_Failure();
 // for memory to do so, and notes the failure. The caller then ends the run with Finish.
 void Put_Out_Of_Memory();
 
-// Whether the file with this status is the plain file that standard output writes to, so that reading it
-// would feed the output back into the input. Never while a capture is set.
+// Whether the file with this status is the plain file that standard output (standard error) writes to,
+// so that reading it would feed the output back into the input. Never while a capture is set.
 bool Is_Standard_Output(const struct stat& file);
+bool Is_Standard_Error(const struct stat& file);
 
 // Ends the run: hands everything over, closes standard output (unless captured) so that a write error
 // reported only at the close still counts, and gives the exit status: 0, or 1 when a write failed (a close
