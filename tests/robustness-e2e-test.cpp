@@ -900,7 +900,8 @@ TEST(FifoInput, ResultsGoOutBeforeTheRunWaitsForAWriter) {
     ::close(err);
 }
 
-// Too few file descriptors is the run's failure, not the file's: the line stays, the status is 1. The limit
+// Too few file descriptors is the run's failure, not the file's: the line stays, the status is 1, and a
+// missing file is still one that cannot be found. The limit
 // is set once the program runs (a dynamic loader needs descriptors too): while it reads a FIFO, whose
 // writer is the test.
 TEST(RunFaults, NoFileDescriptorLeftFailsTheRun) {
@@ -916,7 +917,7 @@ TEST(RunFaults, NoFileDescriptorLeftFailsTheRun) {
     Harness::Temp_Dir streams;
     std::string out_path = streams.Path() + "/out", err_path = streams.Path() + "/err";
     int out = Open_Output(out_path), err = Open_Output(err_path), null = Open_Null();
-    pid_t pid = Start_Child({"fifo.c", "a.c", "b.c"}, sources.Path(), null, out, err);
+    pid_t pid = Start_Child({"fifo.c", "a.c", "missing.c", "a.c/x.c", "b.c"}, sources.Path(), null, out, err);
     // Opens once the run has opened the FIFO; none of the run's own descriptors is free after that.
     int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     rlimit three{3, 3};
@@ -925,7 +926,9 @@ TEST(RunFaults, NoFileDescriptorLeftFailsTheRun) {
     Child_T child = Wait_Child(pid, std::chrono::seconds(20));
     for (int fd : {out, err, null}) ::close(fd);
     EXPECT_EQ(Slurp(out_path), "");
-    EXPECT_EQ(Slurp(err_path), "a.c:Cannot open this file.\nb.c:Cannot open this file.\n");
+    // A name that leads to no file is told apart without a descriptor.
+    EXPECT_EQ(Slurp(err_path), "a.c:Cannot open this file.\nmissing.c:Cannot find this file.\n"
+                               "a.c/x.c:Cannot find this file.\nb.c:Cannot open this file.\n");
     EXPECT_EQ(child.Status, 1);
 }
 
