@@ -900,6 +900,28 @@ TEST(FifoInput, ResultsGoOutBeforeTheRunWaitsForAWriter) {
     ::close(err);
 }
 
+// A pipe that has given a mark line and then waits: the result is out while the run waits for the rest.
+TEST(FifoInput, ResultsGoOutWhileAReadOfAPipeWaits) {
+    Harness::Temp_Dir sources;
+    int in[2], out[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t pid = Start_Child({"-c", "/dev/stdin"}, sources.Path(), in[0], out[1], err);
+    ::close(in[0]);
+    ::close(out[1]);
+    const std::string mark = "/**Mark here a */\n", more = "x;\n";
+    EXPECT_EQ(::write(in[1], mark.data(), mark.size()), ssize_t(mark.size()));
+    EXPECT_EQ(Read_Line_Within(out[0]), "a,/dev/stdin,1,any,here\n");
+    EXPECT_EQ(::write(in[1], more.data(), more.size()), ssize_t(more.size()));
+    ::close(in[1]);
+    Child_T child = Wait_Child(pid, std::chrono::seconds(5));
+    EXPECT_EQ(Read_To_End(out[0]), "");
+    EXPECT_EQ(child.Status, 0);
+    ::close(out[0]);
+    ::close(err);
+}
+
 // Too few file descriptors is the run's failure, not the file's: the line stays, the status is 1, and a
 // missing file is still one that cannot be found. The limit
 // is set once the program runs (a dynamic loader needs descriptors too): while it reads a FIFO, whose
