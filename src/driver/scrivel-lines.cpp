@@ -160,10 +160,12 @@ void Drop_Piece() {
 // The line at Start, or a piece of it, when the bytes in hand decide it. In a plain file a line is taken
 // once the two bytes after its line feed are in hand: they decide the page break and the end rule.
 // Elsewhere, and at the end of the file, a line is taken at once, and only an empty one waits for the byte
-// after it. An empty last line is not read.
+// after it. An empty last line is not read. The line feed is looked for no further than the piece it
+// decides, so that a line of any length costs one look at each of its bytes.
 Step_T Take_Line() {
-    const char* feed = Marks::Bytes::Find_Line_Feed(Reader.Start, Reader.End);
-    if (feed - Reader.Start > static_cast<std::ptrdiff_t>(Max_Line_Length)) {
+    constexpr auto piece = static_cast<std::ptrdiff_t>(Max_Line_Length + 1);
+    const char* feed = Marks::Bytes::Find_Line_Feed(Reader.Start, Reader.Start + std::min(Reader.End - Reader.Start, piece));
+    if (feed - Reader.Start == piece) {
         Drop_Piece();
         return Step_T::Taken;
     }
@@ -183,7 +185,10 @@ Step_T Take_Line() {
 // Takes every line that the bytes in hand decide; false once the file is done.
 bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
     for (;;) {
-        if (!Reader.Every_Line && !Marks::Below_Marks_Waiting() && Reader.End - Reader.Start > 1) {
+        // The rest of an over-long line reaches the scanner whatever it holds: passing lines from inside it
+        // would only search it again for its line feed, once for every piece.
+        if (!Reader.Every_Line && !Reader.In_Long_Line && !Marks::Below_Marks_Waiting() &&
+            Reader.End - Reader.Start > 1) {
             Marks::Bytes::Passed_T passed = Marks::Bytes::Pass_Lines(Reader.Start, Reader.End - 1, sieve);
             if (passed.Lines > 0) {
                 if (Reader.Each_Line_Seen) Hand_On_Passed_Lines(passed.Stop);
