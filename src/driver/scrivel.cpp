@@ -89,7 +89,7 @@ void Process_File(std::string_view name) {
         // file. Without a descriptor the system does not look for the file: its name's status tells.
         Marks::Output::Note_Failure();
         if (Is_Missing(file)) {
-            Marks::Output::Put_Error_Line(file + ":Cannot find this file.\n");
+            Marks::Put_File_Message(file, "Cannot find this file.");
             return;
         }
         [[fallthrough]];
@@ -102,15 +102,9 @@ void Process_File(std::string_view name) {
     struct stat status {};
     bool known = ::fstat(fd, &status) == 0;
     bool regular = known && S_ISREG(status.st_mode);
-    if (regular && Marks::Output::Is_Standard_Output(status)) {
-        // Reading the file that the results go to would feed them back in, without end.
+    if (regular && (Marks::Output::Is_Standard_Output(status) || Marks::Output::Is_Standard_Error(status))) {
+        // Reading the file that the results or the diagnostics go to would feed them back in, without end.
         Marks::Put_File_Message(file, "Input file is also the output.");
-        ::close(fd);
-        return;
-    }
-    if (regular && Marks::Output::Is_Standard_Error(status)) {
-        // Reading the file that the diagnostics go to would feed them back in, each read back making more.
-        Marks::Output::Put_Error_Line(file + ":Input file is also the output.\n");
         ::close(fd);
         return;
     }
