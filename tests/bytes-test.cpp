@@ -170,3 +170,44 @@ TEST(Bytes, CopyShortFieldFastAndPlainAgree) {
     }
     Use(Kind_T::Fast);
 }
+
+// Every line feed of a range, batch after batch, in order and once, by both routines; dense runs of line
+// feeds fill a batch, and a range may begin and end anywhere.
+TEST(Bytes, FindLineFeedsFastAndPlainReportEveryLineFeed) {
+    std::mt19937 random(20261224);
+    auto all_feeds = [](const char* first, const char* last) {
+        std::vector<std::size_t> offsets;
+        std::uint32_t feeds[Feeds_Room];
+        for (const char* from = first; from < last;) {
+            Feeds_T found = Find_Line_Feeds(from, last, feeds);
+            EXPECT_LE(found.Count, Feeds_Room);
+            EXPECT_TRUE(found.Searched == last || found.Count > 0);
+            for (std::size_t i = 0; i < found.Count; ++i) {
+                EXPECT_LT(from + feeds[i], found.Searched);
+                offsets.push_back(static_cast<std::size_t>(from + feeds[i] - first));
+            }
+            from = found.Searched;
+        }
+        return offsets;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = round % 3 == 0 ? std::string(random() % 2000, '\n') : Random_Bytes(random, random() % 3000, "/**Mark");
+        for (char& c : bytes) {
+            if (round % 3 == 0 && random() % 5 == 0) c = 'q';
+        }
+        std::vector<char> buffer(bytes.size() + Slack + 64, '\n');
+        std::size_t offset = static_cast<std::size_t>(round) % 64;
+        std::copy(bytes.begin(), bytes.end(), buffer.begin() + static_cast<std::ptrdiff_t>(offset));
+        const char* first = buffer.data() + offset;
+        const char* last = first + bytes.size();
+        std::vector<std::size_t> expected;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n') expected.push_back(i);
+        }
+        for (auto kind : {Kind_T::Plain, Kind_T::Fast}) {
+            Use(kind);
+            ASSERT_EQ(all_feeds(first, last), expected) << "round " << round << " kind " << int(kind);
+        }
+    }
+    Use(Kind_T::Fast);
+}

@@ -104,6 +104,26 @@ void Hand_On_Line(const char* last, bool continued) {
     Reader.After_Break = false;
 }
 
+// Hands the whole lines [Start, stop) to the line hook, which wants every line: lines that Pass_Lines
+// passed, so none is over-long and no page break follows any of them.
+void Hand_On_Passed_Lines(const char* stop) {
+    std::uint32_t feeds[Marks::Bytes::Feeds_Room];
+    const auto hook = Marks::Results::Hooks().Line;
+    const char* line = Reader.Start;
+    Line_T number = Reader.Line, editor_number = Reader.Editor_Line;
+    for (const char* from = Reader.Start; from < stop;) {
+        Marks::Bytes::Feeds_T found = Marks::Bytes::Find_Line_Feeds(from, stop, feeds);
+        for (std::size_t i = 0; i < found.Count; ++i) {
+            const char* feed = from + feeds[i];
+            hook({std::string_view(line, static_cast<std::size_t>(feed - line)), number++, editor_number++,
+                  Reader.After_Break, false});
+            Reader.After_Break = false;
+            line = feed + 1;
+        }
+        from = found.Searched;
+    }
+}
+
 // Takes the line [Start, last), whose line feed (and page break, when page_break) ends before after, and
 // whose successor is numbered next. It reaches the scanner when it may change the output; else it is only
 // counted and joins the run.
@@ -140,10 +160,12 @@ void Drop_Piece() {
 // The line at Start, or a piece of it, when the bytes in hand decide it. In a plain file a line is taken
 // once the two bytes after its line feed are in hand: they decide the page break and the end rule.
 // Elsewhere, and at the end of the file, a line is taken at once, and only an empty one waits for the byte
-// after it. An empty last line is not read.
+// after it. An empty last line is not read. The line feed is looked for no further than the piece it
+// decides, so that a line of any length costs one look at each of its bytes.
 Step_T Take_Line() {
-    const char* feed = Marks::Bytes::Find_Line_Feed(Reader.Start, Reader.End);
-    if (feed - Reader.Start > static_cast<std::ptrdiff_t>(Max_Line_Length)) {
+    constexpr auto piece = static_cast<std::ptrdiff_t>(Max_Line_Length + 1);
+    const char* feed = Marks::Bytes::Find_Line_Feed(Reader.Start, Reader.Start + std::min(Reader.End - Reader.Start, piece));
+    if (feed - Reader.Start == piece) {
         Drop_Piece();
         return Step_T::Taken;
     }
@@ -163,11 +185,13 @@ Step_T Take_Line() {
 // Takes every line that the bytes in hand decide; false once the file is done.
 bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
     for (;;) {
-        // Lines are passed in bulk only when nobody wants to see each of them.
-        if (!Reader.Every_Line && !Reader.Each_Line_Seen && !Marks::Below_Marks_Waiting() &&
+        // The rest of an over-long line reaches the scanner whatever it holds: passing lines from inside it
+        // would only search it again for its line feed, once for every piece.
+        if (!Reader.Every_Line && !Reader.In_Long_Line && !Marks::Below_Marks_Waiting() &&
             Reader.End - Reader.Start > 1) {
             Marks::Bytes::Passed_T passed = Marks::Bytes::Pass_Lines(Reader.Start, Reader.End - 1, sieve);
             if (passed.Lines > 0) {
+                if (Reader.Each_Line_Seen) Hand_On_Passed_Lines(passed.Stop);
                 Reader.Line += static_cast<Line_T>(passed.Lines);
                 Reader.Editor_Line += static_cast<Line_T>(passed.Lines);
                 Marks::Count_Lines(Reader.Line - 1, Reader.Editor_Line - 1);

@@ -7,6 +7,7 @@
 
 #if !defined(SCRIVEL_PORTABLE) && defined(__x86_64__) && defined(__GNUC__)
 #define SCRIVEL_X86 1
+#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define SCRIVEL_X86 0
@@ -25,7 +26,15 @@ bool Flagged(const char* p, const Sieve_T& sieve) {
 }
 
 #if SCRIVEL_X86
-#define SCRIVEL_AVX2 [[gnu::target("avx2,bmi,lzcnt,popcnt")]]
+// Every processor feature the fast routines are compiled for, and so every feature the processor must report
+// before they run: without one, its instructions fault or, as lzcnt does (run as bsr), give other answers.
+// Written as F(name, CPUID leaf, register, bit) for each feature, with Sep between two.
+#define SCRIVEL_FAST_FEATURES(F, Sep)                                                                        \
+    F("avx", 1, Ecx, 28) Sep F("avx2", 7, Ebx, 5) Sep F("bmi", 7, Ebx, 3) Sep F("lzcnt", 0x80000001, Ecx, 5) \
+    Sep F("popcnt", 1, Ecx, 23)
+#define SCRIVEL_FEATURE_NAME(name, leaf, reg, bit) name
+#define SCRIVEL_FEATURE_REPORTED(name, leaf, reg, bit) Reported(leaf, Reg_T::reg, bit)
+#define SCRIVEL_AVX2 [[gnu::target(SCRIVEL_FAST_FEATURES(SCRIVEL_FEATURE_NAME, ","))]]
 
 SCRIVEL_AVX2 inline __m256i Load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
@@ -115,6 +124,24 @@ SCRIVEL_AVX2 Passed_T Pass_Lines_Fast(const char* first, const char* last, const
                              : Pass_Lines_Avx2<false, false>(first, last, sieve);
 }
 
+// 64 bytes a step: the bits of the line feeds, taken lowest first. A step is begun only while the feeds
+// of a whole step still fit.
+SCRIVEL_AVX2 Feeds_T Find_Line_Feeds_Fast(const char* first, const char* last, std::uint32_t* feeds) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    std::size_t count = 0;
+    const char* p = first;
+    for (; p < last && count + 64 <= Feeds_Room; p += 64) {
+        std::uint64_t bits = Bits(_mm256_cmpeq_epi8(Load(p), feed), _mm256_cmpeq_epi8(Load(p + 32), feed));
+        if (auto room = static_cast<std::size_t>(last - p); room < 64) bits &= (std::uint64_t(1) << room) - 1;
+        const auto base = static_cast<std::uint32_t>(p - first);
+        while (bits != 0) {
+            feeds[count++] = base + static_cast<std::uint32_t>(_tzcnt_u64(bits));
+            bits = _blsr_u64(bits);
+        }
+    }
+    return {std::min(p, last), count};
+}
+
 // 16 bytes a step with SSE2, which every x86-64 processor has; loads overlap inside the text.
 std::uint64_t Blank_Bits_Fast(std::string_view text) {
     const char* from = text.data();
@@ -171,10 +198,24 @@ bool Copy_Short_Field_Fast(char* to, std::string_view text) {
     return _mm_movemask_epi8(quoted) != 0;
 }
 
-bool Fast_Runs_Here() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+enum class Reg_T { Eax, Ebx, Ecx, Edx };
+
+// Whether CPUID reports the bit in the register for the leaf (subleaf 0); false for a leaf beyond the last.
+bool Reported(unsigned leaf, Reg_T reg, unsigned bit) {
+    unsigned regs[4] = {};
+    if (__get_cpuid_count(leaf, 0, &regs[0], &regs[1], &regs[2], &regs[3]) == 0) return false;
+    return (regs[static_cast<int>(reg)] >> bit & 1) != 0;
 }
+
+// Whether the system keeps the vector registers of AVX (its XCR0 has the SSE and AVX state) across switches.
+bool System_Keeps_Avx_State() {
+    if (!Reported(1, Reg_T::Ecx, 27)) return false;  // OSXSAVE: xgetbv may run
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & 6) == 6;
+}
+
+bool Fast_Runs_Here() { return SCRIVEL_FAST_FEATURES(SCRIVEL_FEATURE_REPORTED, &&) && System_Keeps_Avx_State(); }
 #else
 bool Fast_Runs_Here() { return false; }
 #endif
@@ -235,6 +276,13 @@ const char* Find_Last_Line_Feed(const char* first, const char* last) {
     return static_cast<const char*>(::memrchr(first, '\n', static_cast<std::size_t>(last - first)));
 }
 
+Feeds_T Find_Line_Feeds(const char* first, const char* last, std::uint32_t* feeds) {
+#if SCRIVEL_X86
+    if (In_Use == Kind_T::Fast) return Find_Line_Feeds_Fast(first, last, feeds);
+#endif
+    return Plain::Find_Line_Feeds(first, last, feeds);
+}
+
 std::uint64_t Blank_Bits(std::string_view text) {
 #if SCRIVEL_X86
     if (In_Use == Kind_T::Fast) return Blank_Bits_Fast(text);
@@ -283,6 +331,18 @@ Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve) {
         }
     }
     return {line, lines};
+}
+
+Feeds_T Find_Line_Feeds(const char* first, const char* last, std::uint32_t* feeds) {
+    std::size_t count = 0;
+    const char* p = first;
+    while (count < Feeds_Room) {
+        const char* feed = Marks::Bytes::Find_Line_Feed(p, last);
+        if (feed == last) return {last, count};
+        feeds[count++] = static_cast<std::uint32_t>(feed - first);
+        p = feed + 1;
+    }
+    return {p, count};
 }
 
 std::uint64_t Blank_Bits(std::string_view text) {

@@ -55,6 +55,17 @@ const char* Find_Line_Feed(const char* first, const char* last);
 // The last line feed in [first, last), or none (nullptr).
 const char* Find_Last_Line_Feed(const char* first, const char* last);
 
+// The line feeds of [first, last), a batch at a time, for a caller that hands on every line: writes the
+// offsets from first of the line feeds before Searched into feeds, in order, and returns their Count, at most
+// Feeds_Room. Every line feed before Searched is among them, and none after; Searched is last, or lies
+// after at least one line feed. Slack bytes after last are readable.
+constexpr std::size_t Feeds_Room = 256;
+struct Feeds_T {
+    const char* Searched;
+    std::size_t Count;
+};
+Feeds_T Find_Line_Feeds(const char* first, const char* last, std::uint32_t* feeds);
+
 // A mark text of at most Short_Text bytes is split into words through one mask of its blank bytes.
 constexpr std::size_t Short_Text = 64;
 
@@ -85,6 +96,7 @@ bool Copy_Short_Field(char* to, std::string_view text);
 // The plain twins, for the tests that hold the fast routines to them.
 namespace Plain {
 Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve);
+Feeds_T Find_Line_Feeds(const char* first, const char* last, std::uint32_t* feeds);
 std::uint64_t Blank_Bits(std::string_view text);
 bool Copy_Short_Field(char* to, std::string_view text);
 }  // namespace Plain
