@@ -88,6 +88,26 @@ for shell, line in [("bash", r'\nexpect "([^"]*)" "" scrivel -\n'), ("zsh", r'\n
         expect("completion-zsh.sh, the options after \"-\" inserted without a blank",
                [w.removesuffix("{-S}") for w in words if w.endswith("{-S}")], VALUED)
 
+# scrivel-check's completions offer scrivel's options too, and leave their values alone.
+check_bash = text("data/bash-completion/scrivel-check")
+expect("scrivel-check bash completion, scrivel's options",
+       split(one(r"\n\s*candidates\+=\((-auto[^)]*)\)", check_bash)), OPTIONS)
+expect("scrivel-check bash completion, options with a value",
+       value_patterns(one(r"\n\s*elif \[\[ (\$cur == -com=.*)\]\]", check_bash)), VALUED)
+check_zsh = text("data/zsh/_scrivel-check")
+expect("scrivel-check zsh completion, scrivel_options=()",
+       re.findall(r"^\s*'(-[^:]+):", one(r"\nscrivel_options=\(\n(.*?)\n\)", check_zsh, re.S) or "", re.M) or None,
+       OPTIONS - VALUED)
+expect("scrivel-check zsh completion, scrivel_valued=()",
+       re.findall(r"^\s*'(-[^:]+):", one(r"\nscrivel_valued=\(\n(.*?)\n\)", check_zsh, re.S) or "", re.M) or None,
+       VALUED)
+check_fish = text("data/fish/scrivel-check.fish")
+printed = re.findall(r"printf '%s\\t%s\\n' \\\n(.*?[^\\])\n", check_fish, re.S)
+expect("scrivel-check fish completion, scrivel's options",
+       None if len(printed) != 2 else re.findall(r"^\s*(-[^-]\S*) '", printed[1], re.M), OPTIONS)
+expect("completion-check.sh, scrivel's options",
+       split(one(r'\nscrivel="([^"]*)"\n', text("tests/ecosystem/completion-check.sh"))), OPTIONS)
+
 # The CMake package: the suffixes that choose a target's sources, in the filter and in the comment that
 # documents it.
 package = "".join(text(f"cmake/{name}") for name in ("ScrivelMarks.cmake", "ScrivelMarksRun.cmake"))
