@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -34,6 +36,10 @@ std::string Random_Bytes(std::mt19937& random, std::size_t size, std::string_vie
         case 4:
             if (random() % 8 == 0) bytes += std::string(1990 + random() % 30, 'x');
             break;
+        case 5:
+            // The end of the word "mark", in some letter case, for a sieve that stops at it.
+            bytes += std::array<const char*, 4>{"rk", "Rk", "rK", "RK"}[random() % 4];
+            break;
         default:
             bytes += static_cast<char>("ab  \t/*M-k"[random() % 10]);
         }
@@ -54,7 +60,9 @@ Passed_T Rule(const char* first, const char* last, const Sieve_T& sieve) {
         for (const char* p = line; p <= feed; ++p) {
             bool tag = sieve.Has_Tag && p[0] == sieve.Head && p[sieve.Reach] == sieve.Tail;
             bool page = sieve.Page_Breaks && p[0] == '\n' && p[1] == '\f';
-            if (tag || page) return {line, lines};
+            bool word = sieve.Has_Word && std::tolower(static_cast<unsigned char>(p[0])) == sieve.Word_Head &&
+                        std::tolower(static_cast<unsigned char>(p[1])) == sieve.Word_Tail;
+            if (tag || page || word) return {line, lines};
         }
         if (feed - line > static_cast<std::ptrdiff_t>(sieve.Longest)) return {line, lines};
         ++lines;
@@ -89,12 +97,24 @@ TEST(Bytes, SieveTakesTheRarestNeighbouringBytesOfTheTag) {
     }
 }
 
+TEST(Bytes, SieveLooksForTheEndOfAWordInLowerCase) {
+    for (std::string_view word : {"mark", "MARK", "MaRk"}) {
+        Sieve_T sieve("/**Mark", false, 2000, word);
+        EXPECT_TRUE(sieve.Has_Word) << word;
+        EXPECT_EQ(sieve.Word_Head, 'r') << word;
+        EXPECT_EQ(sieve.Word_Tail, 'k') << word;
+    }
+    EXPECT_FALSE(Sieve_T("/**Mark", false, 2000).Has_Word);
+}
+
 TEST(Bytes, PassLinesFastAndPlainAgreeWithTheRule) {
     if (Use(Kind_T::Fast) != Kind_T::Fast) GTEST_SKIP() << "the processor lacks the fast routines";
     std::mt19937 random(20261222);
     for (std::string_view tag : {"", "/**Mark", "#", "---Mark", "a very long tag of many bytes"}) {
-        for (bool pages : {false, true}) {
-            Sieve_T sieve(tag, pages, 2000);
+        for (int kind = 0; kind < 4; ++kind) {
+            bool pages = kind % 2 == 1;
+            // A word stops its lines too: in any letter case, so the random bytes hold it in both.
+            Sieve_T sieve(tag, pages, 2000, kind >= 2 ? "mark" : "");
             for (int round = 0; round < 60; ++round) {
                 std::string bytes = Random_Bytes(random, 200 + random() % 6000, tag);
                 std::vector<char> buffer(bytes.size() + Slack + 64, 'z');

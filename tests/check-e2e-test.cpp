@@ -253,6 +253,28 @@ TEST(CheckE2E, OwnOptions) {
     });
 }
 
+// The reader hands on only the lines a check wants and passes the others in bulk: in a file of several
+// blocks, the near misses, the page break and the byte order mark are found wherever they stand.
+TEST(CheckE2E, FindingsAmongLinesPassedInBulk) {
+    std::string filler;
+    for (int i = 0; i < 10000; ++i) filler += "    total += work(i); /* fork */\n";  // 10,000 lines of 34 bytes
+    std::string text = "\xEF\xBB\xBFint a;\n" + filler + "/** Mark x */\n" + filler + "\fint b;\n" + filler +
+                       "  f(); /**Mark y */\n" + filler;
+    Harness::Run_Result result = Harness::Run_Program(SCRIVEL_CHECK_BINARY, {"big.c"}, {{"big.c", text}});
+    EXPECT_EQ(result.Out,
+              "big.c:1:1: warning: the file begins with a UTF-8 byte order mark, which scrivel reads as text of the "
+              "first line, so a mark there is not read; save the file without it [byte-order-mark]\n"
+              "big.c:10002:1: warning: \"/** Mark\" is no mark tag, so this is a plain comment: the tag is "
+              "\"/**Mark\", without blanks inside [near-miss]\n"
+              "big.c:20003:1: note: a page break: scrivel's line numbers restart at 1 here, unlike the compiler's "
+              "and the editor's, so its results after this line give other numbers (scrivel numbers this line 1) "
+              "[page-break]\n"
+              "big.c:30004:8: warning: the mark tag \"/**Mark\" stands after other text, so the scanner does not "
+              "read it: only a tag that begins a line opens a mark; put the mark on a line of its own (scrivel "
+              "numbers this line 10002) [near-miss]\n");
+    EXPECT_EQ(result.Status, 1);
+}
+
 // On the bundled examples the only findings are the two diagnostics they provoke on purpose.
 TEST(CheckE2E, BundledExamples) {
     const std::string examples = SCRIVEL_EXAMPLES;

@@ -34,6 +34,8 @@ TEST(CheckKeywordTypo, FirstNameSlipsAndLaterKeywords) {
          "\"belwo\" is no keyword, so it and every word after it are names; did you mean \"below\"?"},
         {"a deletion", {"subprogam", "f"}, 0, nullptr},
         {"an insertion", {"calll", "f"}, 0, nullptr},
+        {"a deletion from a long keyword", {"blow", "f"}, 0, nullptr},
+        {"a transposition in a short keyword", {"clal", "f"}, 0, nullptr},
         {"another letter case", {"Loop", "x"}, 0, nullptr},
         {"upper case", {"BELOW", "x"}, 0, nullptr},
         {"the filler in upper case", {"LINE", "x"}, 0, nullptr},

@@ -159,6 +159,15 @@ void Install() {
         }
     }
     Results::Hooks_T hooks;
+    // The lines of the word that every check of lines wants, when they agree on one and none wants every line.
+    std::string_view word;
+    bool every = false;
+    for (Check_Ref check : Wanting(Check_T::On_Line)) {
+        Check_T::Line_Need_T need = check->Line_Need();
+        if (need.Every || (!need.Word.empty() && !word.empty() && need.Word != word)) every = true;
+        if (!need.Word.empty()) word = need.Word;
+    }
+    hooks.Line_Word = every ? std::string_view{} : word;
     hooks.Start_File = On_Start_File;
     hooks.Result = On_Result;
     hooks.Mark = On_Mark;

@@ -74,6 +74,16 @@ public:
     virtual std::string_view Description() const = 0;
     virtual unsigned Events() const = 0;
 
+    // Which lines a check that wants On_Line needs: every line (the default); or, with Every false, the
+    // lines that hold Word in any letter case (two ASCII letters or more; none when empty) beside those
+    // that every line hook gets (the first line, the line after a page break, the lines that reach the
+    // scanner). The run then hands on only those, which saves the time of the others.
+    struct Line_Need_T {
+        bool Every = true;
+        std::string_view Word;
+    };
+    virtual Line_Need_T Line_Need() const { return {}; }
+
     // The events, in the order the run makes them; every one stands in Current_File() too.
     virtual void Start_File() {}
     virtual void Line(const Marks::Results::Line_Event_T&) {}

@@ -229,6 +229,8 @@ public:
     Near_Miss_T()
         : Fixed_Check_T("near-miss", Severity_T::Warning,
                         "a mark tag in a form the scanner does not take, or after other text", On_Line) {}
+    // The tag's word: a line without it holds no near form of the C or Ada tag.
+    Line_Need_T Line_Need() const override { return {false, "mark"}; }
     void Line(const Results::Line_Event_T& line) override {
         const File_T& file = Current_File();
         if (file.Tag_Kind == Tag_Kind_T::No_Tag) return;
@@ -243,6 +245,7 @@ public:
     Byte_Order_Mark_T()
         : Fixed_Check_T("byte-order-mark", Severity_T::Warning, "a file that begins with a UTF-8 byte order mark",
                         On_Line) {}
+    Line_Need_T Line_Need() const override { return {false, {}}; }  // the first line
     void Line(const Results::Line_Event_T& line) override {
         if (line.Editor_Line != 1 || Current_File().Piece_Offset != 0 || !line.Bytes.starts_with(Byte_Order_Mark)) {
             return;
@@ -259,6 +262,7 @@ public:
         : Fixed_Check_T("page-break", Severity_T::Note,
                         "a file with page breaks, where scrivel's line numbers restart", On_Start_File | On_Line) {}
     void Start_File() override { Told = false; }
+    Line_Need_T Line_Need() const override { return {false, {}}; }  // the lines after a page break
     void Line(const Results::Line_Event_T& line) override {
         if (!line.Page_Break || Told) return;
         Told = true;

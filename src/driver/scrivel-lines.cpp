@@ -48,6 +48,8 @@ struct Reader_T {
     Mark_Lines_T Mark_Lines;
     bool Every_Line = true;      // every line reaches the scanner
     bool Each_Line_Seen = false;  // every line goes to the line hook
+    bool Some_Lines_Seen = false; // the lines of the hook's word go to it, and the line at Start when Seen_Next
+    bool Seen_Next = false;       // the line at Start is the first of the file or one after a page break
 };
 Reader_T Reader;
 
@@ -140,6 +142,7 @@ void Take(const char* last, const char* after, Line_T next, bool page_break) {
     Reader.Line = next;
     ++Reader.Editor_Line;
     Reader.After_Break = page_break;
+    Reader.Seen_Next = page_break;
     Reader.Start = after;
     Reader.In_Long_Line = false;
 }
@@ -188,7 +191,7 @@ bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
         // The rest of an over-long line reaches the scanner whatever it holds: passing lines from inside it
         // would only search it again for its line feed, once for every piece.
         if (!Reader.Every_Line && !Reader.In_Long_Line && !Marks::Below_Marks_Waiting() &&
-            Reader.End - Reader.Start > 1) {
+            !(Reader.Some_Lines_Seen && Reader.Seen_Next) && Reader.End - Reader.Start > 1) {
             Marks::Bytes::Passed_T passed = Marks::Bytes::Pass_Lines(Reader.Start, Reader.End - 1, sieve);
             if (passed.Lines > 0) {
                 if (Reader.Each_Line_Seen) Hand_On_Passed_Lines(passed.Stop);
@@ -256,10 +259,13 @@ void Process_Lines(int fd, bool regular, std::int64_t size) {
     Reader.Total = 0;
     Reader.Mark_Lines = Marks::Mark_Lines();
     Reader.Every_Line = !Seam.Skip || Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Every_Line;
-    Reader.Each_Line_Seen = Marks::Results::Hooks().Line != nullptr;
+    const Marks::Results::Hooks_T& hooks = Marks::Results::Hooks();
+    Reader.Each_Line_Seen = hooks.Line != nullptr && hooks.Line_Word.empty();
+    Reader.Some_Lines_Seen = hooks.Line != nullptr && !hooks.Line_Word.empty();
+    Reader.Seen_Next = true;
     std::string_view tag = Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Beginning_With ? Reader.Mark_Lines.Text
                                                                                           : std::string_view{};
-    const Marks::Bytes::Sieve_T sieve(tag, regular, Max_Line_Length);
+    const Marks::Bytes::Sieve_T sieve(tag, regular, Max_Line_Length, Reader.Some_Lines_Seen ? hooks.Line_Word : "");
     while (Take_Lines(sieve) && !Reader.At_End && Read_Block()) {
     }
 }

@@ -26,15 +26,20 @@ constexpr std::size_t Slack = 64 + Tag_Reach + 1;
 // What stops Pass_Lines at a line. A line that may hold the tag: one that holds a byte equal to Head with,
 // Reach bytes further on, a byte equal to Tail (two neighbouring bytes of the tag, or its one byte with
 // Reach 0); the line holding the first of them stops. A line whose line feed a form feed follows, when
-// Page_Breaks is set. A line longer than Longest bytes, which is at least 64.
+// Page_Breaks is set. A line longer than Longest bytes, which is at least 64. A line that may hold the word
+// in any letter case, when there is one: a byte that is Word_Head with the next one Word_Tail, each with its
+// 0x20 bit set (the word's last two letters in lower case).
 struct Sieve_T {
-    // tag empty: no line stops for a tag.
-    Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest);
+    // tag empty: no line stops for a tag; word empty: none for a word, else at least two ASCII letters.
+    Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest, std::string_view word = {});
 
     bool Has_Tag = false;
     char Head = 0;
     char Tail = 0;
     std::size_t Reach = 0;
+    bool Has_Word = false;
+    char Word_Head = 0;
+    char Word_Tail = 0;
     bool Page_Breaks = false;
     std::size_t Longest = 0;
 };

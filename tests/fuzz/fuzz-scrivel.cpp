@@ -11,8 +11,9 @@
 // After every run the captured streams must hold whole lines: results of at least five fields whose last
 // three are a line number that the file can have, a part word and a where word; messages ending in ".".
 // Where scrivel-check is built, every input runs a third time through its path, with its hooks and one of
-// its three output forms: nothing on standard error, each finding well formed (a text line, a JSON object,
-// one SARIF log that parses), and one scrivel-diagnostic finding for every message of scrivel's.
+// its three output forms, with skipping and with every line examined, which must agree: nothing on standard
+// error, each finding well formed (a text line, a JSON object, one SARIF log that parses), and one
+// scrivel-diagnostic finding for every message of scrivel's.
 #ifdef SCRIVEL_FUZZ_CHECK
 #include "check-checks.hpp"
 #include "check-findings.hpp"
@@ -197,6 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check::Findings::Start_Up(writers[form]);
         Check::Install();
         Marks::Output::Capture_T checked = run(true, Check::Findings::Start_Run, Check::Findings::Finish_Run);
+        // With every line examined, every line reaches the line hook too: the lines passed in bulk above held
+        // nothing that a check wants.
+        Check::Findings::Start_Up(writers[form]);
+        Marks::Output::Capture_T checked_every = run(false, Check::Findings::Start_Run, Check::Findings::Finish_Run);
+        Require(checked_every.Out == checked.Out);
         Marks::Results::Set_Hooks(Marks::Results::Default_Hooks());
         Require(checked.Err.empty());
         std::size_t messages = static_cast<std::size_t>(std::count(captured.Err.begin(), captured.Err.end(), '\n'));
