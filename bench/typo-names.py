@@ -26,6 +26,12 @@ ap.add_argument("folders", nargs="*",
 args = ap.parse_args()
 
 word = re.compile(rb"[A-Za-z_][A-Za-z0-9_]*")
+# Ada's reserved words are no identifiers, in any letter case ("all" is one edit from "call").
+ADA_RESERVED = set(b"""abort abs abstract accept access aliased all and array at begin body case constant declare
+delay delta digits do else elsif end entry exception exit for function generic goto if in interface is limited
+loop mod new not null of or others out overriding package pragma private procedure protected raise range record
+rem renames requeue return reverse select separate some subtype synchronized tagged task terminate then type
+until use when while with xor""".split())
 for folder in args.folders:
     counts = collections.Counter()
     for root, _, files in os.walk(folder):
@@ -42,7 +48,10 @@ for folder in args.folders:
             else:
                 text = re.sub(rb'/\*.*?\*/|//[^\n]*|"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'', b" ", text,
                               flags=re.S)
-            counts.update(word.findall(text))
+            found = word.findall(text)
+            if name.endswith((".adb", ".ads")):
+                found = [w for w in found if w.lower() not in ADA_RESERVED]
+            counts.update(found)
     names = sorted(counts)
     with tempfile.TemporaryDirectory() as work:
         marks = Path(work, "names.c")
