@@ -16,6 +16,11 @@
 # - A relative OUTPUT lies in the current binary folder. The run is the target <target>_marks (with a
 #   number after it for a second OUTPUT of the same target).
 # Needs the imported executable scrivel::scrivel, which find_package(scrivel) defines.
+#
+# scrivel runs on the build machine. Under a cross toolchain file that sets CMAKE_FIND_ROOT_PATH_MODE_PACKAGE
+# to ONLY, find_package looks for packages inside the target's root alone and does not find this one: find
+# it with find_package(scrivel 0.1 REQUIRED NO_CMAKE_FIND_ROOT_PATH), or name this folder with
+# -Dscrivel_DIR=<prefix>/lib/cmake/scrivel.
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.25)
 set(_scrivel_marks_run ${CMAKE_CURRENT_LIST_DIR}/ScrivelMarksRun.cmake)
@@ -45,16 +50,30 @@ function(scrivel_add_marks)
   # The request for the run: a CMake script that sets scrivel, the folder, the options and the files. Written
   # when the build is generated, and again only when it changes, so that a file added or removed, or
   # an option changed, makes the marks file out of date.
+  # The files are the dependencies of the run, named in DEPENDS (a depfile would do the same under Ninja,
+  # but the Makefile generators keep the names of removed files in what they learnt from it, and the run
+  # would then be out of date on every build).
   if("SOURCES" IN_LIST ARGV)
     set(sources)
     foreach(source IN LISTS arg_SOURCES)
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE source)
       list(APPEND sources "${source}")
     endforeach()
+    set(depends ${sources})
     set(by_suffix FALSE)
   else()
     set(sources "$<TARGET_PROPERTY:${arg_TARGET},SOURCES>")
     set(by_suffix TRUE)
+    # The sources that scrivel reads by suffix, those relative to the target's folder made absolute. The
+    # suffixes are those of ScrivelMarksRun.cmake, which picks the same files from the same list.
+    set(read "$<FILTER:${sources},INCLUDE,\\.([cC]|[aA][dD][bB])$>")
+    set(relative "$<FILTER:${read},EXCLUDE,^/>")
+    # The folder as text inside a generator expression.
+    string(REPLACE ">" "$<ANGLE-R>" base "${folder}/")
+    string(REPLACE "," "$<COMMA>" base "${base}")
+    string(REPLACE ";" "$<SEMICOLON>" base "${base}")
+    set(depends "$<FILTER:${read},INCLUDE,^/>"
+                "$<$<BOOL:${relative}>:${base}$<JOIN:${relative},$<SEMICOLON>${base}>>")
   endif()
   string(REPLACE ";" "]==] [==[" options "${arg_OPTIONS}")
   set(request "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${run}.dir/request-$<CONFIG>.cmake")
@@ -66,14 +85,12 @@ set(scrivel_options [==[${options}]==])
 set(scrivel_sources [==[$<JOIN:${sources},]==] [==[>]==])
 ")
 
-  # The files scrivel read are the dependencies it names in the depfile. The command line stays the same
-  # whatever changes in the request, as the Makefile generators delete the output of a changed command.
+  # The command line stays the same whatever changes in the request, as the Makefile generators delete
+  # the output of a changed command.
   add_custom_command(
     OUTPUT "${output}"
-    COMMAND "${CMAKE_COMMAND}" "-DREQUEST=${request}" "-DOUTPUT=${output}" "-DDEPFILE=${output}.d"
-            -P "${_scrivel_marks_run}"
-    DEPENDS "${request}" "$<TARGET_FILE:scrivel::scrivel>" "${_scrivel_marks_run}"
-    DEPFILE "${output}.d"
+    COMMAND "${CMAKE_COMMAND}" "-DREQUEST=${request}" "-DOUTPUT=${output}" -P "${_scrivel_marks_run}"
+    DEPENDS "${request}" "$<TARGET_FILE:scrivel::scrivel>" "${_scrivel_marks_run}" ${depends}
     COMMENT "Marks of ${arg_TARGET} into ${output}"
     VERBATIM)
   add_custom_target("${run}" DEPENDS "${output}")
