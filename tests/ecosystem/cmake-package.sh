@@ -4,7 +4,8 @@
 # small consumer project finds scrivel with find_package and keeps two marks files with
 # scrivel_add_marks, and each of its builds is checked: the first build, a build with nothing changed,
 # an edited source, an edited header that is not read (nothing to do), a source added (with an old time
-# stamp) and one removed, the build after that (nothing to do), and a failing scrivel.
+# stamp) and one removed, the build after that (nothing to do), a name in SOURCES that names no file
+# (an error), and a failing scrivel.
 # Run with each generator that is installed: Unix Makefiles, and Ninja.
 # Usage: cmake-package.sh BUILD_DIR
 set -uo pipefail
@@ -17,8 +18,8 @@ cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || { cat "
 
 # The consumer: an app whose sources are named before and after the call, in several folders, one of
 # them beginning with "-", and an Ada file (not compiled, but read by its suffix in any letter case); a
-# library made in a folder of its own, whose marks are kept from the top folder; and a file made by the build
-# in SOURCES.
+# library made in a folder of its own, whose marks are kept from the top folder; a file made by the build
+# in SOURCES, and, on demand, a name in SOURCES that names no file.
 write_consumer() {
     local src=$1
     mkdir -p "$src/src" "$src/include"
@@ -46,6 +47,10 @@ add_subdirectory(lib)
 scrivel_add_marks(TARGET lib OUTPUT lib.csv)
 scrivel_add_marks(TARGET app OUTPUT made.csv SOURCES ${CMAKE_CURRENT_BINARY_DIR}/made.c)
 add_custom_command(OUTPUT made.c COMMAND ${CMAKE_COMMAND} -E echo "/**Mark here made */" > made.c VERBATIM)
+option(TYPO "SOURCES names a file that does not exist" OFF)
+if(TYPO)
+  scrivel_add_marks(TARGET app OUTPUT typo.csv SOURCES main.c typo.h)
+endif()
 CMAKE
     mkdir -p "$src/lib"
     printf 'add_library(lib STATIC lib.c lib.h)\n' >"$src/lib/CMakeLists.txt"
@@ -137,6 +142,13 @@ extra,extra.c,1,any,here'
     build_step "the build after a removal" 0
     [ "$(stat -c %Y.%y "$bin/marks.csv")" = "$before" ] && ! grep -q "Marks of app" "$work/build.log" ||
         { echo "$generator: marks.csv made again on the build after a removal:"; cat "$work/build.log"; fail=1; }
+
+    # A name in SOURCES that names no file is an error when the build is generated, as for add_executable.
+    if cmake "$bin" -DTYPO=ON >"$work/configure.log" 2>&1 ||
+        ! grep -q "scrivel_add_marks: cannot find the file typo.h of SOURCES for app" "$work/configure.log"; then
+        echo "$generator: a name in SOURCES that names no file:"; cat "$work/configure.log"; fail=1
+    fi
+    cmake "$bin" -DTYPO=OFF >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail=1; }
 
     cp "$bin/marks.csv" "$work/marks.kept"
     cmake "$bin" -DBREAK=ON >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail=1; }
