@@ -19,6 +19,11 @@
 # - A relative OUTPUT lies in the current binary folder. The run is the target <target>_marks (with a
 #   number after it for a second OUTPUT of the same target).
 # Needs the imported executable scrivel::scrivel, which find_package(scrivel) defines.
+#
+# scrivel runs on the build machine. Under a cross toolchain file that sets CMAKE_FIND_ROOT_PATH_MODE_PACKAGE
+# to ONLY, find_package looks for packages inside the target's root alone and does not find this one: find
+# it with find_package(scrivel 0.1 REQUIRED NO_CMAKE_FIND_ROOT_PATH), or name this folder with
+# -Dscrivel_DIR=<prefix>/lib/cmake/scrivel.
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.25)
 set(_scrivel_marks_run ${CMAKE_CURRENT_LIST_DIR}/ScrivelMarksRun.cmake)

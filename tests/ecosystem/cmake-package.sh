@@ -6,7 +6,9 @@
 # an edited source, an edited header that is not read (nothing to do), a source added (with an old time
 # stamp) and one removed, the build after that (nothing to do), a name in SOURCES that names no file
 # (an error), and a failing scrivel.
-# Run with each generator that is installed: Unix Makefiles, and Ninja.
+# Run with each generator that is installed: Unix Makefiles, and Ninja. Then a cross build, under a
+# toolchain file of the kind embedded teams write: find_package(scrivel) finds nothing there, and finds
+# it with NO_CMAKE_FIND_ROOT_PATH or with scrivel_DIR, as the README says.
 # Usage: cmake-package.sh BUILD_DIR
 set -uo pipefail
 build=$(realpath "$1")
@@ -155,5 +157,51 @@ extra,extra.c,1,any,here'
     build_step "a failing scrivel" 1
     grep -q "broken scrivel: cannot go on" "$work/build.log" || { echo "$generator: the failing run's message is not in the build log"; fail=1; }
     cmp -s "$bin/marks.csv" "$work/marks.kept" || { echo "$generator: a failing run replaced marks.csv"; fail=1; }
+done
+
+# The cross build: the toolchain file searches the target's root alone for libraries, headers and
+# packages, and the build machine for programs.
+cross=$work/cross
+mkdir -p "$cross/src" "$cross/sysroot"
+cat >"$cross/toolchain.cmake" <<CMAKE
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(CMAKE_C_COMPILER $(command -v cc || command -v gcc))
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+set(CMAKE_FIND_ROOT_PATH $cross/sysroot)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+CMAKE
+cat >"$cross/src/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(firmware C)
+if(HOST_PACKAGE)
+  find_package(scrivel 0.1 REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+else()
+  find_package(scrivel 0.1 REQUIRED)
+endif()
+add_library(firmware STATIC main.c)
+scrivel_add_marks(TARGET firmware OUTPUT marks.csv)
+CMAKE
+printf '/**Mark here boot */\nint boot;\n' >"$cross/src/main.c"
+# cross_build WHAT ARGUMENTS...: configures with the toolchain file and the arguments, and builds.
+cross_build() {
+    local what=$1; shift
+    rm -rf "$cross/build"
+    cmake -S "$cross/src" -B "$cross/build" --toolchain "$cross/toolchain.cmake" "$@" >"$work/cross.log" 2>&1 &&
+        cmake --build "$cross/build" >>"$work/cross.log" 2>&1
+}
+if cross_build "the plain search" -DCMAKE_PREFIX_PATH="$work/prefix" ||
+    ! grep -q 'provided by "scrivel"' "$work/cross.log"; then
+    echo "cross build: the plain find_package(scrivel) did not fail for want of the package:"; cat "$work/cross.log"
+    fail=1
+fi
+for how in "-DHOST_PACKAGE=ON -DCMAKE_PREFIX_PATH=$work/prefix" "-Dscrivel_DIR=$work/prefix/lib/cmake/scrivel"; do
+    # shellcheck disable=SC2086 # two arguments in one word on purpose
+    cross_build "$how" $how || { echo "cross build with $how:"; cat "$work/cross.log"; fail=1; continue; }
+    [ "$(cat "$cross/build/marks.csv")" = "boot,main.c,1,any,here" ] ||
+        { echo "cross build with $how: marks.csv holds"; cat "$cross/build/marks.csv"; fail=1; }
 done
 exit $fail
