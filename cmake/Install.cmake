@@ -9,12 +9,10 @@ include(CMakePackageConfigHelpers)
 install(TARGETS scrivel EXPORT scrivel-targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The converter lies beside the built scrivel under its command name too, so that a PATH with the build
-# folder on it has both commands.
-set(scrivel_converter ${PROJECT_SOURCE_DIR}/examples/tools/scrivel-to-jsonl.py)
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/scrivel-to-jsonl
-                   COMMAND ${CMAKE_COMMAND} -E copy ${scrivel_converter} ${PROJECT_BINARY_DIR}/scrivel-to-jsonl
-                   DEPENDS ${scrivel_converter} VERBATIM)
-add_custom_target(scrivel_converter ALL DEPENDS ${PROJECT_BINARY_DIR}/scrivel-to-jsonl)
+# folder on it has both commands; made when the build is configured (and again when the script changes),
+# with the project version put in.
+configure_file(${PROJECT_SOURCE_DIR}/examples/tools/scrivel-to-jsonl.py ${PROJECT_BINARY_DIR}/scrivel-to-jsonl
+               @ONLY)
 install(PROGRAMS ${PROJECT_BINARY_DIR}/scrivel-to-jsonl DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The man pages are written by hand without a version; the installed copies get the project version in

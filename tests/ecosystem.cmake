@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: Apache-2.0
 # Tests of what a user reaches outside the program: the man pages, the install, the CMake package, the
-# Debian package, the completions, the JSON Lines converter, the licence and the README's transcripts. Each is a script run by bash
+# Debian package, the completions, the JSON Lines converter, the version every command tells, the licence
+# and the README's transcripts. Each is a script run by bash
 # that exits 77, which ctest shows as a skip, when a tool it needs is not installed.
 include(GNUInstallDirs)
 set(scrivel_ecosystem ${CMAKE_CURRENT_SOURCE_DIR}/ecosystem)
@@ -24,3 +25,7 @@ scrivel_ecosystem_test(converter converter.sh ${PROJECT_SOURCE_DIR}/examples/too
 scrivel_ecosystem_test(readme readme.sh ${PROJECT_SOURCE_DIR}/README.md $<TARGET_FILE_DIR:scrivel>
                        ${PROJECT_SOURCE_DIR} ${scrivel_ecosystem}/diagnostics.txt)
 scrivel_ecosystem_test(licence licence.sh ${PROJECT_SOURCE_DIR})
+# One argument a command: how it tells its version, and the command.
+scrivel_ecosystem_test(version version.sh ${PROJECT_VERSION}
+                       strings:$<TARGET_FILE:scrivel>
+                       --version:${PROJECT_BINARY_DIR}/scrivel-to-jsonl)

@@ -68,6 +68,11 @@ for flag in ["-h", "--help"]:
     status, out, err = convert([flag, "missing.csv"])
     check(status == 0 and out.startswith("Usage: scrivel-to-jsonl [FILE]...\n") and err == "",
           f"{flag}: status {status}, {out[:60]!r}, {err!r}")
+# This copy is the one in the source tree, which the build has not given the version (the test
+# ecosystem.version holds the built command to it).
+status, out, err = convert(["--version", "missing.csv"])
+check((status, out, err) == (0, "scrivel-to-jsonl, unversioned: the copy in the source tree, not a built command\n", ""),
+      f"--version: status {status}, {out!r}, {err!r}")
 
 # End to end: mark names and file names with commas, quotes and a line feed, given to scrivel, come back
 # as written; a name written as a quoted field comes back as its content.

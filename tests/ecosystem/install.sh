@@ -40,6 +40,8 @@ if command -v python3 >/dev/null; then
     usage=$(PATH="$prefix/$bindir:$PATH" scrivel-to-jsonl --help)
     usage=${usage%%$'\n'*}
     [ "$usage" = "Usage: scrivel-to-jsonl [FILE]..." ] || { echo "scrivel-to-jsonl --help printed: $usage"; fail=1; }
+    told=$(PATH="$prefix/$bindir:$PATH" scrivel-to-jsonl --version)
+    [ "$told" = "scrivel-to-jsonl $version" ] || { echo "scrivel-to-jsonl --version printed: $told"; fail=1; }
     json=$(PATH="$prefix/$bindir:$PATH" scrivel-to-jsonl expected.out)
     json=${json%%$'\n'*}
     [ "$json" = '{"name": "sum_of_squares", "file": "main.c", "line": 5, "part": "subprogram", "where": "below"}' ] ||

@@ -63,6 +63,10 @@ fi
 printf '/**Mark here packaged */\n' >"$work/a.c"
 result=$("$work/root/usr/bin/scrivel" "$work/a.c")
 [ "$result" = "packaged,$work/a.c,1,any,here" ] || { echo "the packaged binary wrote: $result"; fail=1; }
+if command -v strings >/dev/null; then
+    told=$(strings "$work/root/usr/bin/scrivel" | grep -E '^scrivel [0-9.]+$')
+    [ "$told" = "scrivel $version" ] || { echo "the packaged, stripped binary tells the version [$told]"; fail=1; }
+fi
 [ "$(head -n 1 "$work/root/usr/bin/scrivel-to-jsonl")" = "#!/usr/bin/python3" ] ||
     { echo "the packaged converter is not run by /usr/bin/python3"; fail=1; }
 if command -v python3 >/dev/null; then
