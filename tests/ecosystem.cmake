@@ -25,6 +25,11 @@ scrivel_ecosystem_test(converter converter.sh ${PROJECT_SOURCE_DIR}/examples/too
 scrivel_ecosystem_test(readme readme.sh ${PROJECT_SOURCE_DIR}/README.md $<TARGET_FILE_DIR:scrivel>
                        ${PROJECT_SOURCE_DIR} ${scrivel_ecosystem}/diagnostics.txt)
 scrivel_ecosystem_test(licence licence.sh ${PROJECT_SOURCE_DIR})
+# One argument a command: its status when its reader has gone (that of a failed write), its input, the
+# command.
+scrivel_ecosystem_test(reader-gone reader-gone.sh $<TARGET_FILE:scrivel>
+                       1:source:$<TARGET_FILE:scrivel>
+                       2:results:${PROJECT_BINARY_DIR}/scrivel-to-jsonl)
 # One argument a command: how it tells its version, and the command.
 scrivel_ecosystem_test(version version.sh ${PROJECT_VERSION}
                        strings:$<TARGET_FILE:scrivel>

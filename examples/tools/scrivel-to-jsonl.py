@@ -28,7 +28,8 @@ output. A record that is not a result line is reported on standard error and ski
   --          every argument after it is a FILE
 
 Exit status: 0 when every record was converted, 1 when one was skipped, 2 when a FILE could not be
-read or an option was not recognized. See scrivel-to-jsonl(1) and scrivel(1).
+read, an option was not recognized or standard output could not be written (its reader gone too).
+See scrivel-to-jsonl(1) and scrivel(1).
 """
 
 # The project's version, put in by the build when it makes the command scrivel-to-jsonl of this file.
@@ -163,9 +164,10 @@ if __name__ == "__main__":
     try:
         sys.exit(main(sys.argv[1:]))
     except BrokenPipeError:
-        # The reader has gone: stop quietly, like scrivel itself.
+        # The reader has gone: standard output cannot be written. Stop quietly, as scrivel does, with the
+        # status of a failed write (1 would say that a record was skipped).
         os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
-        sys.exit(1)
+        sys.exit(2)
     except OSError as error:
         sys.stderr.write(f"scrivel-to-jsonl: cannot write the output: {error.strerror or error}\n")
         sys.exit(2)

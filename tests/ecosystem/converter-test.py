@@ -106,11 +106,11 @@ want = [(name, word[1:-1].replace('""', '"') if well_formed(word) else word)
         for name, words in marks for word in words]
 check(got == want, f"scrivel's results came back as {got}, want {want}")
 
-# A reader that goes away stops the converter quietly.
+# A reader that goes away stops the converter quietly, with the status of a failed write.
 many = b"m,a.c,1,any,here\n" * 200000
-cut = subprocess.run(f"'{sys.executable}' '{converter}' | head -c 10 >/dev/null", shell=True, input=many,
-                     capture_output=True)
-check(cut.stderr == b"", f"after the reader went: {cut.stderr[-300:]!r}")
+cut = subprocess.run(f"'{sys.executable}' '{converter}' | head -c 10 >/dev/null; exit ${{PIPESTATUS[0]}}",
+                     shell=True, executable="bash", input=many, capture_output=True)
+check((cut.returncode, cut.stderr) == (2, b""), f"after the reader went: status {cut.returncode}, {cut.stderr[-300:]!r}")
 
 for failure in failures:
     print(failure)
