@@ -4,7 +4,12 @@
 # zsh completion where Debian's zsh looks, the licence as a machine-readable copyright file in place of
 # LICENSE, CHANGELOG.md as changelog.gz, the converter run by the system's python3, and the lintian
 # override for a statically linked binary.
+# Every time stamp of the package is the time of the source, so that two builds of one commit give the
+# same bytes: the time of the last commit, unless SOURCE_DATE_EPOCH is set (Install.cmake).
 # CPACK_SCRIVEL_SOURCE_DIR and the GNUInstallDirs folders come from the CPack configuration.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} "${CPACK_SCRIVEL_SOURCE_DATE_EPOCH}")
+endif()
 set(usr "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 if(NOT IS_DIRECTORY "${usr}/${CPACK_SCRIVEL_BINDIR}")
   message(FATAL_ERROR "DebFiles.cmake: no ${CPACK_SCRIVEL_BINDIR} in the package tree ${usr}")
@@ -37,7 +42,7 @@ file(COPY_FILE "${CPACK_SCRIVEL_SOURCE_DIR}/data/debian/copyright" "${doc}/copyr
 
 # CHANGELOG.md in the form of a Debian changelog, which lintian reads: one entry for each "## VERSION"
 # section, each paragraph and list item of it a "*" item wrapped to 78 columns, signed by the maintainer
-# at the time of the build (or SOURCE_DATE_EPOCH).
+# at the time of the source.
 # A semicolon would split a CMake list: it stands as <semicolon> until the text is written.
 file(READ "${CPACK_SCRIVEL_SOURCE_DIR}/CHANGELOG.md" text)
 string(REPLACE ";" "<semicolon>" text "${text}")

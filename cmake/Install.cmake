@@ -15,14 +15,62 @@ configure_file(${PROJECT_SOURCE_DIR}/examples/tools/scrivel-to-jsonl.py ${PROJEC
                @ONLY)
 install(PROGRAMS ${PROJECT_BINARY_DIR}/scrivel-to-jsonl DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The man pages are written by hand without a version; the installed copies get the project version in
-# the fourth field of their .TH line.
+# The time of the source, in seconds since 1970: SOURCE_DATE_EPOCH when it is set, else the time of the
+# last commit, else (outside a git checkout of its own, as from a source tarball) the time of
+# CHANGELOG.md. It dates the man pages, and the package takes every time stamp from it (DebFiles.cmake),
+# so that two builds of one commit, in any folders and at any time, give the same bytes. A new commit
+# makes the build configure again, so that the time follows it.
+set(scrivel_source_date "")
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(scrivel_source_date "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  find_package(Git QUIET)
+  if(Git_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel --git-path logs/HEAD
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} RESULT_VARIABLE status OUTPUT_VARIABLE where
+                    ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    string(REPLACE "\n" ";" where "${where}")
+    list(LENGTH where length)
+    if(status EQUAL 0 AND length EQUAL 2)
+      list(GET where 0 top)
+      list(GET where 1 log)
+      cmake_path(ABSOLUTE_PATH log BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+      file(REAL_PATH "${top}" top)
+      file(REAL_PATH "${PROJECT_SOURCE_DIR}" here)
+      if(top STREQUAL here)
+        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                        RESULT_VARIABLE status OUTPUT_VARIABLE scrivel_source_date ERROR_QUIET
+                        OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT status EQUAL 0)
+          set(scrivel_source_date "")
+        endif()
+        if(EXISTS "${log}")
+          set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${log}")
+        endif()
+      endif()
+    endif()
+  endif()
+  if(NOT scrivel_source_date MATCHES "^[0-9]+$")
+    file(TIMESTAMP ${PROJECT_SOURCE_DIR}/CHANGELOG.md scrivel_source_date "%s" UTC)
+  endif()
+endif()
+# string(TIMESTAMP) formats the time of SOURCE_DATE_EPOCH, when it is set, in place of the present.
+set(scrivel_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} "${scrivel_source_date}")
+string(TIMESTAMP scrivel_source_day "%Y-%m-%d" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${scrivel_saved_epoch}")
+if(scrivel_saved_epoch STREQUAL "")
+  unset(ENV{SOURCE_DATE_EPOCH})
+endif()
+
+# The man pages are written by hand without a version or a date; the installed copies get the day of the
+# source in the third field of their .TH line and the project version in the fourth.
 foreach(page scrivel.1 scrivel-to-jsonl.1)
   set(source ${PROJECT_SOURCE_DIR}/doc/${page})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   file(READ ${source} text)
-  string(REGEX REPLACE "\n\\.TH ([A-Z-]+) 1 \"\" \"scrivel\" " "\n.TH \\1 1 \"\" \"scrivel ${PROJECT_VERSION}\" "
-         versioned "${text}")
+  string(REGEX REPLACE "\n\\.TH ([A-Z-]+) 1 \"\" \"scrivel\" "
+         "\n.TH \\1 1 \"${scrivel_source_day}\" \"scrivel ${PROJECT_VERSION}\" " versioned "${text}")
   if(versioned STREQUAL text)
     message(FATAL_ERROR "doc/${page}: no .TH line of the form .TH NAME 1 \"\" \"scrivel\" ...")
   endif()
@@ -73,6 +121,7 @@ if(NOT scrivel_static)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 set(CPACK_SCRIVEL_STATIC ${scrivel_static})
+set(CPACK_SCRIVEL_SOURCE_DATE_EPOCH ${scrivel_source_date})
 # What Debian asks beyond the install (compressed man pages, copyright, changelog, lintian override).
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebFiles.cmake)
 set(CPACK_SCRIVEL_SOURCE_DIR ${PROJECT_SOURCE_DIR})

@@ -17,6 +17,7 @@ scrivel_ecosystem_test(install install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE
                        ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_DATADIR} ${CMAKE_INSTALL_LIBDIR})
 scrivel_ecosystem_test(cmake-package cmake-package.sh ${PROJECT_BINARY_DIR})
 scrivel_ecosystem_test(package package.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
+scrivel_ecosystem_test(reproducible reproducible.sh ${PROJECT_SOURCE_DIR})
 scrivel_ecosystem_test(completion-bash completion-bash.sh ${PROJECT_SOURCE_DIR}/data/bash-completion/scrivel)
 scrivel_ecosystem_test(completion-zsh completion-zsh.sh ${PROJECT_SOURCE_DIR}/data/zsh/_scrivel)
 scrivel_ecosystem_test(completion-fish completion-fish.sh ${PROJECT_SOURCE_DIR}/data/fish/scrivel.fish)
