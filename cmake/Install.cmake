@@ -121,6 +121,27 @@ if(NOT scrivel_static)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 set(CPACK_SCRIVEL_STATIC ${scrivel_static})
+# A static binary holds parts of the C library and of GCC's runtime libraries. Debian policy (7.8,
+# Built-Using) asks a package to name the source packages of what it incorporates when a licence needs
+# their source kept available: the GNU C Library's LGPL does, for a static link; the GCC Runtime Library
+# Exception that covers libstdc++ and libgcc does not, so only glibc is named. The version is that of the
+# libc.a this build links (from libc6-dev); the copyright file says the rest.
+if(scrivel_static)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libc.a OUTPUT_VARIABLE libc ERROR_QUIET
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  cmake_path(NORMAL_PATH libc)
+  execute_process(COMMAND dpkg-query -S "${libc}" OUTPUT_VARIABLE owner RESULT_VARIABLE status ERROR_QUIET
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(status EQUAL 0 AND owner MATCHES "^([^:, ]+)(:[^:, ]+)?: ")
+    execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})" "${CMAKE_MATCH_1}"
+                    OUTPUT_VARIABLE scrivel_built_using RESULT_VARIABLE status ERROR_QUIET)
+    # CPack has no variable for the field, and writes each field's value as it stands: the field goes in
+    # after the value of Section.
+    if(status EQUAL 0 AND scrivel_built_using MATCHES "^glibc \\(= [^\n]+\\)$")
+      string(APPEND CPACK_DEBIAN_PACKAGE_SECTION "\nBuilt-Using: ${scrivel_built_using}")
+    endif()
+  endif()
+endif()
 set(CPACK_SCRIVEL_SOURCE_DATE_EPOCH ${scrivel_source_date})
 # What Debian asks beyond the install (compressed man pages, copyright, changelog, lintian override).
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebFiles.cmake)
