@@ -14,7 +14,8 @@ for entry in "$@"; do
     case $how in
         strings)
             command -v strings >/dev/null || { echo "SKIP: strings (binutils) is not installed"; exit 77; }
-            got=$(strings "$command" | grep -E "^$name [0-9]+(\.[0-9]+)*\$") ;;
+            # A build with debug information holds the line there too.
+            got=$(strings "$command" | grep -E "^$name [0-9]+(\.[0-9]+)*\$" | sort -u) ;;
         --version)
             got=$("$command" --version) || { echo "$command --version: status $?"; fail=1; } ;;
         *)
