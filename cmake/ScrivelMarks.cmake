@@ -20,10 +20,10 @@
 #   number after it for a second OUTPUT of the same target).
 # Needs the imported executable scrivel::scrivel, which find_package(scrivel) defines.
 #
-# scrivel runs on the build machine. Under a cross toolchain file that sets CMAKE_FIND_ROOT_PATH_MODE_PACKAGE
-# to ONLY, find_package looks for packages inside the target's root alone and does not find this one: find
-# it with find_package(scrivel 0.1 REQUIRED NO_CMAKE_FIND_ROOT_PATH), or name this folder with
-# -Dscrivel_DIR=<prefix>/lib/cmake/scrivel.
+# scrivel runs on the build machine. Under a cross toolchain file that sets
+# CMAKE_FIND_ROOT_PATH_MODE_PACKAGE to ONLY, find_package looks for packages inside the target's root alone
+# and does not find this one: find it with find_package(scrivel 0.1 REQUIRED NO_CMAKE_FIND_ROOT_PATH), or
+# name this folder with -Dscrivel_DIR=<prefix>/lib/cmake/scrivel.
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.25)
 set(_scrivel_marks_run ${CMAKE_CURRENT_LIST_DIR}/ScrivelMarksRun.cmake)
@@ -53,6 +53,7 @@ function(scrivel_add_marks)
   # The request for the run: a CMake script that sets scrivel, the folder, the options and the files. Written
   # when the build is generated, and again only when it changes, so that a file added or removed, or
   # an option changed, makes the marks file out of date.
+  #
   # The files are the dependencies of the run, named in DEPENDS (a depfile would do the same under Ninja,
   # but the Makefile generators keep the names of removed files in what they learnt from it, and the run
   # would then be out of date on every build).

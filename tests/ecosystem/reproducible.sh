@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# The Debian package builds to the same bytes twice from the same commit: two clones of the checkout in
-# folders of different names, each configured, built and packed with a plain cpack -G DEB and no
-# SOURCE_DATE_EPOCH in the environment, a second apart, give identical .deb files. The time stamps come
-# from the last commit.
+# The Debian package builds to the same bytes twice from the same commit: two clones of the checkout's
+# last commit in folders of different names, each configured, built and packed with a plain cpack -G DEB
+# and no SOURCE_DATE_EPOCH in the environment, a second apart, give identical .deb files. The time stamps
+# come from the last commit.
 # Usage: reproducible.sh SOURCE_DIR
 set -uo pipefail
 source=$1
