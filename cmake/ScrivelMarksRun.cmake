@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # The build step of scrivel_add_marks (ScrivelMarks.cmake), run with cmake -P:
-#   -DREQUEST=<request script> -DOUTPUT=<marks file> -DDEPFILE=<depfile>
+#   -DREQUEST=<request script> -DOUTPUT=<marks file>
 # Runs the request's scrivel with its options and files in its folder, its diagnostics going to the
-# build log; replaces OUTPUT only when scrivel succeeded, and names the files it read in DEPFILE.
+# build log; replaces OUTPUT only when scrivel succeeded.
 # With -DCHECK=ON it runs the request's scrivel-check instead, on the same options and files by their
 # absolute paths, its findings going to the build log; it fails on a warning or error, and writes the
 # stamp OUTPUT.checked only when the check passed.
@@ -10,7 +10,6 @@ cmake_policy(VERSION 3.25)
 include("${REQUEST}")
 set(arguments ${scrivel_options})
 set(check_arguments ${scrivel_options})
-set(read)
 foreach(source IN LISTS scrivel_sources)
   if(source STREQUAL "")
     continue()
@@ -26,7 +25,6 @@ foreach(source IN LISTS scrivel_sources)
   endif()
   list(APPEND arguments "${name}")
   list(APPEND check_arguments "${path}")
-  list(APPEND read "${path}")
 endforeach()
 
 if(CHECK)
@@ -49,22 +47,3 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "scrivel failed (${status}); ${OUTPUT} is left as it was")
 endif()
 file(RENAME "${OUTPUT}.new" "${OUTPUT}")
-
-# The depfile, in make's syntax; a rule without prerequisites for each file keeps a removed one from
-# stopping the build.
-function(escape path out)
-  string(REPLACE "\\" "\\\\" path "${path}")
-  string(REPLACE " " "\\ " path "${path}")
-  string(REPLACE "#" "\\#" path "${path}")
-  string(REPLACE "$" "$$" path "${path}")
-  set(${out} "${path}" PARENT_SCOPE)
-endfunction()
-escape("${OUTPUT}" target)
-set(rules "${target}:")
-set(empty)
-foreach(path IN LISTS read)
-  escape("${path}" path)
-  string(APPEND rules " \\\n  ${path}")
-  string(APPEND empty "\n${path}:\n")
-endforeach()
-file(WRITE "${DEPFILE}" "${rules}\n${empty}")

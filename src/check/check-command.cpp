@@ -8,6 +8,7 @@
 #include "check-sarif.hpp"
 #include "check-text.hpp"
 #include "marks-output.hpp"
+#include "scrivel-version.hpp"
 #include "scrivel.hpp"
 
 #include <cerrno>
@@ -15,10 +16,6 @@
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
-
-#ifndef SCRIVEL_CHECK_VERSION
-#error "SCRIVEL_CHECK_VERSION must name the project's version"
-#endif
 
 namespace Check::Command {
 
@@ -140,7 +137,7 @@ int Run_Checks(int argc, char** argv) {
         return 0;
     }
     if (options.Version) {
-        Marks::Output::Put("scrivel-check " SCRIVEL_CHECK_VERSION "\n");
+        Marks::Output::Put(std::string("scrivel-check ").append(Scrivel::Version).append("\n"));
         return 0;
     }
     if (options.List_Checks) {

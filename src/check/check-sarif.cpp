@@ -3,12 +3,9 @@
 
 #include "check-json.hpp"
 #include "marks-output.hpp"
+#include "scrivel-version.hpp"
 
 #include <cstddef>
-
-#ifndef SCRIVEL_CHECK_VERSION
-#error "SCRIVEL_CHECK_VERSION must name the project's version"
-#endif
 
 namespace Check::Sarif {
 namespace {
@@ -23,8 +20,12 @@ public:
         Checks = checks;
         First = true;
         std::string head = "{\"version\":\"2.1.0\",\"$schema\":\"";
-        head.append(Schema).append("\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"scrivel-check\",\"version\":\"")
-            .append(SCRIVEL_CHECK_VERSION "\",\"semanticVersion\":\"" SCRIVEL_CHECK_VERSION "\",\"rules\":[");
+        head.append(Schema)
+            .append("\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"scrivel-check\",\"version\":\"")
+            .append(Scrivel::Version)
+            .append("\",\"semanticVersion\":\"")
+            .append(Scrivel::Version)
+            .append("\",\"rules\":[");
         for (std::size_t i = 0; i < checks.size(); ++i) {
             const Check_T& check = *checks[i];
             head.append(i == 0 ? "\n" : ",\n")

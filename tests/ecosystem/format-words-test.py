@@ -79,9 +79,10 @@ expect("fish completion, -auto's suffixes", split(one(r"-auto '[^']*\(([^)]*)\)'
 
 # The completions' tests: what they expect after a lone "-" (zsh marks an option that takes a value with the
 # empty suffix {-S} it is inserted with).
-for shell, line in [("bash", r'\nexpect "([^"]*)" "" scrivel -\n'), ("zsh", r'\nexpect "([^"]*)" "scrivel -"\n'),
-                    ("fish", r'\nexpect "([^"]*)" "scrivel -"\n')]:
-    words = split(one(line, text(f"tests/ecosystem/completion-{shell}.sh")))
+for shell, line, separator in [("bash", r'\nexpect "([^"]*)" "" scrivel -\n', None),
+                               ("zsh", r'\nexpect "([^"]*)" "scrivel -"\n', None),
+                               ("fish", r'\nexpect "([^"]*)" "scrivel -"\n', r",\s*")]:
+    words = split(one(line, text(f"tests/ecosystem/completion-{shell}.sh")), separator)
     expect(f"completion-{shell}.sh, the options after \"-\"",
            None if words is None else [w.removesuffix("{-S}") for w in words], OPTIONS)
     if shell == "zsh" and words is not None:
@@ -112,6 +113,10 @@ expect("completion-check.sh, scrivel's options",
 # documents it.
 package = "".join(text(f"cmake/{name}") for name in ("ScrivelMarks.cmake", "ScrivelMarksRun.cmake"))
 expect("CMake package, the suffix filter", split(one(r'\\+\.\(([\w|]+)\)\$', package), r"\|"), SUFFIXES)
+# The filter of the files a run depends on spells each suffix in either case: [cC]|[aA][dD][bB].
+spelled = one(r'INCLUDE,\\\\\.\(([][\w|]+)\)\$', package)
+expect("CMake package, the dependency filter",
+       None if spelled is None else [re.sub(r"\[(\w)\w\]", r"\1", w).lower() for w in spelled.split("|")], SUFFIXES)
 expect("CMake package, its comment", re.findall(r"\.(\w+)", one(r"by suffix \(([^)]*), in any", package) or "")
        or None, SUFFIXES)
 
