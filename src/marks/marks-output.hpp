@@ -25,10 +25,10 @@
 //   would, except during a write to a plain file: that write is finished first, so a signal never cuts a
 //   line in a file, and then the process ends with the signal. (A signal that was ignored when the program
 //   started stays ignored. SIGKILL cannot be caught, and may cut a line.)
-// - Standard output failing ends the run at once with status 1: the lines of standard error produced so
-//   far are handed over, then one line "Cannot write the results." goes to standard error, after every
-//   line already in its file when both streams are one file; a reader that has gone (a broken pipe) ends
-//   it quietly. Standard error failing is remembered and the run goes on.
+// - Standard output failing ends the run at once with the failure status (Set_Failure_Status): the lines
+//   of standard error produced so far are handed over, then one line "Cannot write the results." goes to
+//   standard error, after every line already in its file when both streams are one file; a reader that has
+//   gone (a broken pipe) ends it quietly. Standard error failing is remembered and the run goes on.
 #pragma once
 
 #include <cstddef>
@@ -71,7 +71,7 @@ void Commit_Error(std::size_t used);
 void Flush();
 
 // The run has failed for want of a resource of its own (file descriptors, memory), not for anything in the
-// files: Finish gives status 1.
+// files: Finish gives the failure status.
 void Note_Failure();
 
 // Writes the line "Out of memory." on standard error, after every result produced so far, without asking
@@ -88,9 +88,9 @@ bool Is_Standard_Error(const struct stat& file);
 void Set_Failure_Status(int status);
 
 // Ends the run: hands everything over, closes standard output (unless captured) so that a write error
-// reported only at the close still counts, and gives the exit status: 0, or 1 when a write failed (a close
-// that failed after "Cannot write the results." on standard error) or the run failed for want of a
-// resource. Nothing may be written after.
+// reported only at the close still counts, and gives the exit status: 0, or the failure status when a write
+// failed (a close that failed after "Cannot write the results." on standard error) or the run failed for
+// want of a resource. Nothing may be written after.
 int Finish();
 
 // For tests and the fuzzer: while a capture is set, nothing reaches the file descriptors. The lines of
