@@ -123,6 +123,17 @@ TEST(Hooks, EveryEventInOrder) {
          "line 2/3 1:x\n"
          "result a p.adb 2/3 from 1/1 any\n"
          "end\n"},
+        {"lines passed in bulk after a page break keep the page break and both numbers",
+         {"q.c"},
+         {{"q.c", "int a;\n\fint b;\nint c;\n/**Mark above m */\n"}},
+         "start q.c\n"
+         "line 1/1 6:int a;\n"
+         "line 1/2 page 6:int b;\n"
+         "line 2/3 6:int c;\n"
+         "line 3/4 18:/**Mark abov\n"
+         "mark [above] [m] ended\n"
+         "result m q.c 2/3 from 3/4 any\n"
+         "end\n"},
         {"the over-long line comes in pieces; its message names the line before and concerns the long one",
          {"l.c"},
          {{"l.c", "int a;\n" + std::string(4500, 'x') + "\n/**Mark here m */\n"}},

@@ -29,8 +29,9 @@ constexpr char Form_Feed = '\f';
 constexpr std::uint64_t Dense_Pass = 2;
 constexpr int Dense_Span = 32;
 
-// The line feeds of lines handed on one by one are looked for this many at a time.
-constexpr int Common_Batch = 32;
+// The line feeds of lines handed on one by one are looked for this many bytes ahead for every line still
+// to be handed on.
+constexpr int Common_Reach = 64;
 
 Seam_T Seam;
 
@@ -58,6 +59,8 @@ struct Reader_T {
     bool Every_Line = true;      // every line reaches the scanner
     int One_By_One = 0;          // the lines still to be handed to the scanner before the next pass
     bool Each_Line_Seen = false;  // every line goes to the line hook
+    bool Some_Lines_Seen = false; // the lines of the hook's word go to it, and the line at Start when Seen_Next
+    bool Seen_Next = false;       // the line at Start is the first of the file or one after a page break
 };
 Reader_T Reader;
 
@@ -114,6 +117,26 @@ void Hand_On_Line(const char* last, bool continued) {
     Reader.After_Break = false;
 }
 
+// Hands the whole lines [Start, stop) to the line hook, which wants every line: lines that Pass_Lines
+// passed, so none is over-long and no page break follows any of them.
+void Hand_On_Passed_Lines(const char* stop) {
+    std::uint32_t feeds[Marks::Bytes::Feeds_Room];
+    const auto hook = Marks::Results::Hooks().Line;
+    const char* line = Reader.Start;
+    Line_T number = Reader.Line, editor_number = Reader.Editor_Line;
+    for (const char* from = Reader.Start; from < stop;) {
+        Marks::Bytes::Feeds_T found = Marks::Bytes::Find_Line_Feeds(from, stop, feeds);
+        for (std::size_t i = 0; i < found.Count; ++i) {
+            const char* feed = from + feeds[i];
+            hook({std::string_view(line, static_cast<std::size_t>(feed - line)), number++, editor_number++,
+                  Reader.After_Break, false});
+            Reader.After_Break = false;
+            line = feed + 1;
+        }
+        from = found.Searched;
+    }
+}
+
 // Takes the line [Start, last), whose line feed (and page break, when page_break) ends before after, and
 // whose successor is numbered next. It reaches the scanner when it may change the output; else it is only
 // counted and joins the run.
@@ -131,6 +154,7 @@ void Take(const char* last, const char* after, Line_T next, bool page_break) {
     Reader.Line = next;
     ++Reader.Editor_Line;
     Reader.After_Break = page_break;
+    Reader.Seen_Next = page_break;
     Reader.Start = after;
     Reader.In_Long_Line = false;
 }
@@ -151,10 +175,12 @@ void Drop_Piece() {
 // The line at Start, or a piece of it, when the bytes in hand decide it. In a plain file a line is taken
 // once the two bytes after its line feed are in hand: they decide the page break and the end rule.
 // Elsewhere, and at the end of the file, a line is taken at once, and only an empty one waits for the byte
-// after it. An empty last line is not read.
+// after it. An empty last line is not read. The line feed is looked for no further than the piece it
+// decides, so that a line of any length costs one look at each of its bytes.
 Step_T Take_Line() {
-    const char* feed = Marks::Bytes::Find_Line_Feed(Reader.Start, Reader.End);
-    if (feed - Reader.Start > static_cast<std::ptrdiff_t>(Max_Line_Length)) {
+    constexpr auto piece = static_cast<std::ptrdiff_t>(Max_Line_Length + 1);
+    const char* feed = Marks::Bytes::Find_Line_Feed(Reader.Start, Reader.Start + std::min(Reader.End - Reader.Start, piece));
+    if (feed - Reader.Start == piece) {
         Drop_Piece();
         return Step_T::Taken;
     }
@@ -178,21 +204,24 @@ Step_T Take_Line() {
 // first line that is not such is left to Take_Line. Its own loop, so that the few values it needs stay in
 // registers.
 void Take_Common_Lines() {
-    if (Reader.Each_Line_Seen || Reader.In_Long_Line || Reader.End - Reader.Start < 3) return;
+    if (Reader.Each_Line_Seen || Reader.Some_Lines_Seen || Reader.In_Long_Line || Reader.End - Reader.Start < 3) {
+        return;
+    }
     Close_Run();
     const char* start = Reader.Start;
     const char* const limit = Reader.End - 2;
     Line_T line = Reader.Line;
     Line_T editor_line = Reader.Editor_Line;
     int count = Reader.Every_Line ? -1 : Reader.One_By_One;
-    // The line feeds are found a batch at a time, in one search over their bytes.
-    const char* feeds[Common_Batch + Marks::Bytes::Feeds_Slack];
-    for (bool more = true; more && count != 0;) {
-        const std::size_t want = count > 0 && count < Common_Batch ? static_cast<std::size_t>(count) : Common_Batch;
-        const std::size_t found = Marks::Bytes::Find_Line_Feeds(start, limit, feeds, want);
-        more = found == want;
-        for (std::size_t i = 0; i < found; ++i, --count) {
-            const char* feed = feeds[i];
+    // The line feeds are found a batch at a time, in one search over their bytes; while the count of lines
+    // lasts, the search looks about as far as they reach.
+    std::uint32_t feeds[Marks::Bytes::Feeds_Room];
+    bool more = true;
+    for (const char* from = start; more && count != 0 && from < limit;) {
+        const char* to = count < 0 ? limit : std::min(limit, from + Common_Reach * count);
+        const Marks::Bytes::Feeds_T found = Marks::Bytes::Find_Line_Feeds(from, to, feeds);
+        for (std::size_t i = 0; i < found.Count && count != 0; ++i, --count) {
+            const char* feed = from + feeds[i];
             if (feed - start > static_cast<std::ptrdiff_t>(Max_Line_Length) ||
                 (Reader.Regular && feed[1] == Form_Feed)) {
                 more = false;
@@ -203,6 +232,7 @@ void Take_Common_Lines() {
             ++line;
             ++editor_line;
         }
+        from = found.Searched;
     }
     if (start == Reader.Start) return;
     if (!Reader.Every_Line) Reader.One_By_One = count;
@@ -210,19 +240,22 @@ void Take_Common_Lines() {
     Reader.Line = line;
     Reader.Editor_Line = editor_line;
     Reader.After_Break = false;
+    Reader.Seen_Next = false;
 }
 
 // Takes every line that the bytes in hand decide; false once the file is done.
 bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
     for (;;) {
         if (Reader.Every_Line || Reader.One_By_One > 0) Take_Common_Lines();
-        // Lines are passed in bulk only when nobody wants to see each of them.
+        // The rest of an over-long line reaches the scanner whatever it holds: passing lines from inside it
+        // would only search it again for its line feed, once for every piece.
         if (Reader.One_By_One > 0) {
             --Reader.One_By_One;
-        } else if (!Reader.Every_Line && !Reader.Each_Line_Seen && !Marks::Below_Marks_Waiting() &&
-                   Reader.End - Reader.Start > 1) {
+        } else if (!Reader.Every_Line && !Reader.In_Long_Line && !Marks::Below_Marks_Waiting() &&
+                   !(Reader.Some_Lines_Seen && Reader.Seen_Next) && Reader.End - Reader.Start > 1) {
             Marks::Bytes::Passed_T passed = Marks::Bytes::Pass_Lines(Reader.Start, Reader.End - 1, sieve);
             if (passed.Lines > 0) {
+                if (Reader.Each_Line_Seen) Hand_On_Passed_Lines(passed.Stop);
                 Reader.Line += static_cast<Line_T>(passed.Lines);
                 Reader.Editor_Line += static_cast<Line_T>(passed.Lines);
                 Marks::Count_Lines(Reader.Line - 1, Reader.Editor_Line - 1);
@@ -288,11 +321,14 @@ void Process_Lines(int fd, bool regular, std::int64_t size) {
     Reader.Total = 0;
     Reader.Mark_Lines = Marks::Mark_Lines();
     Reader.Every_Line = !Seam.Skip || Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Every_Line;
-    Reader.Each_Line_Seen = Marks::Results::Hooks().Line != nullptr;
+    const Marks::Results::Hooks_T& hooks = Marks::Results::Hooks();
+    Reader.Each_Line_Seen = hooks.Line != nullptr && hooks.Line_Word.empty();
+    Reader.Some_Lines_Seen = hooks.Line != nullptr && !hooks.Line_Word.empty();
+    Reader.Seen_Next = true;
     Reader.One_By_One = 0;
     std::string_view tag = Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Beginning_With ? Reader.Mark_Lines.Text
                                                                                           : std::string_view{};
-    const Marks::Bytes::Sieve_T sieve(tag, regular, Max_Line_Length);
+    const Marks::Bytes::Sieve_T sieve(tag, regular, Max_Line_Length, Reader.Some_Lines_Seen ? hooks.Line_Word : "");
     while (Take_Lines(sieve) && !Reader.At_End && Read_Block()) {
     }
 }

@@ -26,15 +26,20 @@ constexpr std::size_t Slack = 64 + Tag_Reach + 1;
 // What stops Pass_Lines at a line. A line that may hold the tag: one that holds a byte equal to Head with,
 // Reach bytes further on, a byte equal to Tail (two neighbouring bytes of the tag, or its one byte with
 // Reach 0); the line holding the first of them stops. A line whose line feed a form feed follows, when
-// Page_Breaks is set. A line longer than Longest bytes, which is at least 64.
+// Page_Breaks is set. A line longer than Longest bytes, which is at least 64. A line that may hold the word
+// in any letter case, when there is one: a byte that is Word_Head with the next one Word_Tail, each with its
+// 0x20 bit set (the word's last two letters in lower case).
 struct Sieve_T {
-    // tag empty: no line stops for a tag.
-    Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest);
+    // tag empty: no line stops for a tag; word empty: none for a word, else at least two ASCII letters.
+    Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest, std::string_view word = {});
 
     bool Has_Tag = false;
     char Head = 0;
     char Tail = 0;
     std::size_t Reach = 0;
+    bool Has_Word = false;
+    char Word_Head = 0;
+    char Word_Tail = 0;
     bool Page_Breaks = false;
     std::size_t Longest = 0;
 };
@@ -52,14 +57,19 @@ Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve);
 // The first line feed in [first, last), or last.
 const char* Find_Line_Feed(const char* first, const char* last);
 
-// The first line feeds in [first, last), in order, at most most of them, written to feeds; returns how many
-// it found. Fewer than most only when no other line feed lies before last. feeds has room for most +
-// Feeds_Slack entries, which may all be written; Slack bytes after last are readable.
-constexpr std::size_t Feeds_Slack = 64;
-std::size_t Find_Line_Feeds(const char* first, const char* last, const char** feeds, std::size_t most);
-
 // The last line feed in [first, last), or none (nullptr).
 const char* Find_Last_Line_Feed(const char* first, const char* last);
+
+// The line feeds of [first, last), a batch at a time, for a caller that hands on every line: writes the
+// offsets from first of the line feeds before Searched into feeds, in order, and returns their Count, at most
+// Feeds_Room. Every line feed before Searched is among them, and none after; Searched is last, or lies
+// after at least one line feed. Slack bytes after last are readable.
+constexpr std::size_t Feeds_Room = 256;
+struct Feeds_T {
+    const char* Searched;
+    std::size_t Count;
+};
+Feeds_T Find_Line_Feeds(const char* first, const char* last, std::uint32_t* feeds);
 
 // Whether text holds a byte that makes a result field quoted: a comma, a double quote, a line feed or a
 // carriage return.
@@ -73,7 +83,7 @@ bool Copy_Short_Field(char* to, std::string_view text);
 // The plain twins, for the tests that hold the fast routines to them.
 namespace Plain {
 Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve);
-std::size_t Find_Line_Feeds(const char* first, const char* last, const char** feeds, std::size_t most);
+Feeds_T Find_Line_Feeds(const char* first, const char* last, std::uint32_t* feeds);
 bool Copy_Short_Field(char* to, std::string_view text);
 }  // namespace Plain
 

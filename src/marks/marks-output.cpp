@@ -43,7 +43,11 @@ struct State_T {
     bool Out_Plain = false;                     // standard output is a plain file, of this device and inode
     dev_t Out_Device = 0;
     ino_t Out_Inode = 0;
+    off_t Out_Size = 0;  // the size its file had at start-up: bytes below it are not this run's to take back
     bool Err_Plain = false;
+    dev_t Err_Device = 0;
+    ino_t Err_Inode = 0;
+    off_t Err_Size = 0;
     bool Error_Failed = false;
     bool Run_Failed = false;
     Capture_T* Captured = nullptr;
@@ -51,6 +55,7 @@ struct State_T {
     std::vector<std::pair<std::size_t, std::size_t>> Error_Lines;
 };
 State_T State;
+int Failure_Status = 1;
 
 // Set while whole lines are written to a plain file: a stop signal then waits for the write to end.
 volatile std::sig_atomic_t Writing_Plain = 0;
@@ -76,37 +81,65 @@ extern "C" void On_Stop_Signal(int signal) {
     End_By(signal);
 }
 
+// The signals whose default action on Linux ends the process and that can be caught, with the real-time
+// ones (SIGRTMIN to SIGRTMAX, known only at run time). Not among them: the signals of a fault in the
+// program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS), which must end it where it
+// stands; SIGPIPE and SIGXFSZ, which are ignored; SIGKILL, which cannot be caught.
+constexpr int Stop_Signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+    SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+template <typename Each>
+void For_Each_Stop_Signal(Each each) {
+    for (int signal : Stop_Signals) each(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+}
+
 void Set_Signal_Actions() {
     // A reader that has gone and a file-size limit show as failed writes (EPIPE, EFBIG) instead of signals
     // that would end the process: for standard error the results must still go out, and a failed standard
     // output still says so.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    for (int signal : {SIGINT, SIGTERM}) {
+    struct sigaction action {};
+    action.sa_handler = On_Stop_Signal;
+    ::sigemptyset(&action.sa_mask);
+    For_Each_Stop_Signal([&](int signal) { ::sigaddset(&action.sa_mask, signal); });
+    action.sa_flags = SA_RESTART;
+    For_Each_Stop_Signal([&](int signal) {
         struct sigaction old {};
-        if (::sigaction(signal, nullptr, &old) != 0) continue;
-        // Ignored by whoever started the program (nohup, a background job), or already ours.
-        if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
-        struct sigaction action {};
-        action.sa_handler = On_Stop_Signal;
-        ::sigemptyset(&action.sa_mask);
-        ::sigaddset(&action.sa_mask, SIGINT);
-        ::sigaddset(&action.sa_mask, SIGTERM);
-        action.sa_flags = SA_RESTART;
+        if (::sigaction(signal, nullptr, &old) != 0) return;
+        // Ignored by whoever started the program (nohup, a background job), or already ours or a host's.
+        if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
         ::sigaction(signal, &action, nullptr);
-    }
+    });
 }
 
 // A write to a plain file that stopped part-way: the bytes after the last line feed among the written
-// ones are cut off again. They are all of this write, which began at the start of a line.
+// ones are cut off again. They are all of this write, which began at the start of a line. Only bytes that
+// this run added at the end of the file are taken back: where they stand below the size the file had at
+// start-up (as under "1<>"), they were written over bytes of the file's own, and where the file goes on
+// after them, the bytes after are someone else's; either way the bytes stay as they are.
 void Take_Back_Cut_Line(int fd, std::string_view written) {
     std::size_t last_feed = written.rfind('\n');
     std::size_t cut = written.size() - (last_feed == std::string_view::npos ? 0 : last_feed + 1);
     if (cut == 0) return;
     off_t end = ::lseek(fd, 0, SEEK_CUR);
-    if (end < static_cast<off_t>(cut)) return;
+    off_t back = end - static_cast<off_t>(cut);
+    struct stat now {};
+    if (back < (fd == STDOUT_FILENO ? State.Out_Size : State.Err_Size) || ::fstat(fd, &now) != 0 ||
+        now.st_size != end) {
+        return;
+    }
     // The offset comes back too, so that a later write leaves no hole.
-    if (::ftruncate(fd, end - static_cast<off_t>(cut)) == 0) ::lseek(fd, end - static_cast<off_t>(cut), SEEK_SET);
+    if (::ftruncate(fd, back) == 0) ::lseek(fd, back, SEEK_SET);
 }
 
 enum class Write_Result { Written, Broken_Pipe, Failed };
@@ -151,11 +184,21 @@ void Send_Errors(std::string_view lines) {
     if (Write_All(STDERR_FILENO, State.Err_Plain, lines) != Write_Result::Written) State.Error_Failed = true;
 }
 
+// Writes "Cannot write the results." on standard error. In one plain file opened twice (">F 2>F"),
+// standard error's offset is still where the file began for it, not where the lines written through
+// standard output end (end_of_output, read from it): the line goes after them.
+void Put_Cannot_Write(off_t end_of_output) {
+    if (State.Streams == Streams_T::One_File && State.Out_Plain && end_of_output >= 0) {
+        ::lseek(STDERR_FILENO, end_of_output, SEEK_SET);
+    }
+    Write_All(STDERR_FILENO, State.Err_Plain, Cannot_Write);
+}
+
 // Standard output has failed: what standard error holds goes out, then the run ends.
 [[noreturn]] void Results_Lost(Write_Result result) {
     Hand_Over_Errors();
-    if (result == Write_Result::Failed) Write_All(STDERR_FILENO, State.Err_Plain, Cannot_Write);
-    ::_exit(1);
+    if (result == Write_Result::Failed) Put_Cannot_Write(::lseek(STDOUT_FILENO, 0, SEEK_CUR));
+    ::_exit(Failure_Status);
 }
 
 // Hands whole lines to standard output's file (in one file, some may be error lines). results: a result
@@ -240,7 +283,11 @@ void Look_At_Streams() {
     State.Out_Plain = out_open && S_ISREG(out.st_mode);
     State.Out_Device = out.st_dev;
     State.Out_Inode = out.st_ino;
+    State.Out_Size = out.st_size;
     State.Err_Plain = err_open && S_ISREG(err.st_mode);
+    State.Err_Device = err.st_dev;
+    State.Err_Inode = err.st_ino;
+    State.Err_Size = err.st_size;
     if (err_open && ::isatty(STDERR_FILENO) == 1) {
         State.Real_Streams = Streams_T::Error_Terminal;
     } else if (out_open && err_open && out.st_dev == err.st_dev && out.st_ino == err.st_ino &&
@@ -339,6 +386,8 @@ void Put_Error_Line(std::string_view line) {
     Commit_Error(line.size());
 }
 
+void Set_Failure_Status(int status) { Failure_Status = status; }
+
 void Note_Failure() { State.Run_Failed = true; }
 
 void Put_Out_Of_Memory() {
@@ -351,15 +400,21 @@ bool Is_Standard_Output(const struct stat& file) {
            file.st_dev == State.Out_Device && file.st_ino == State.Out_Inode;
 }
 
+bool Is_Standard_Error(const struct stat& file) {
+    return State.Captured == nullptr && State.Err_Plain && S_ISREG(file.st_mode) &&
+           file.st_dev == State.Err_Device && file.st_ino == State.Err_Inode;
+}
+
 int Finish() {
     Flush();
     // Some file systems (NFS, for one) report a failed write only when the file is closed. A standard
     // output that was never open (EBADF) has lost nothing: every write to it would have failed.
+    off_t end_of_output = State.Captured == nullptr ? ::lseek(STDOUT_FILENO, 0, SEEK_CUR) : -1;
     if (State.Captured == nullptr && ::close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
-        Write_All(STDERR_FILENO, State.Err_Plain, Cannot_Write);
-        return 1;
+        Put_Cannot_Write(end_of_output);
+        return Failure_Status;
     }
-    return State.Error_Failed || State.Run_Failed ? 1 : 0;
+    return State.Error_Failed || State.Run_Failed ? Failure_Status : 0;
 }
 
 bool Guards_Intact() {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "marks.hpp"
 
-#include "marks-bytes.hpp"
 #include "marks-output.hpp"
 
 #include <array>
@@ -13,9 +12,7 @@ namespace Marks {
 namespace {
 
 using Scanners::Mark_Keys_T;
-using Scanners::Part_T;
 using Scanners::Position_T;
-using Scanners::Relation_T;
 
 // One waiting "below" mark: the line it was written on, its own copy of the name, its keywords.
 struct Mark_T {
@@ -40,7 +37,7 @@ struct Engine_T {
 };
 Engine_T Engine;
 
-// ---- Messages -------------------------------------------------------------------------------------------------------
+// ---- Messages -----------------------------------------------------------------------------------------
 
 // The diagnostic writer's own cache: the file name and line number, with their colons, that begin every
 // diagnostic about the current line. A line may have many.
@@ -69,8 +66,7 @@ void Hand_On_Message(std::string_view file, Line_T line, Line_T editor_line, std
 // Hands one placed mark to the result hook.
 void Place(std::string_view name, Mark_Keys_T keys, Line_T line, Line_T editor_line, Line_T mark_line,
            Line_T mark_editor_line) {
-    Results::Hooks().Result(
-        {name, Engine.File_Name, line, editor_line, mark_line, mark_editor_line, keys});
+    Results::Hooks().Result({name, Engine.File_Name, line, editor_line, mark_line, mark_editor_line, keys});
 }
 
 std::size_t Marks_In_Use() {
@@ -122,7 +118,8 @@ void Start_Up() {
 }
 
 void Choose_Format(std::string_view option) {
-    Engine.Chosen_Scanner = option == "-auto" ? nullptr : Scanners::Scanner_For_Option(option);
+    const bool by_suffix = Scanners::Find_Option(Scanners::Format_T::By_Suffix, option) != nullptr;
+    Engine.Chosen_Scanner = by_suffix ? nullptr : Scanners::Scanner_For_Option(option);
 }
 
 std::string_view File_Suffix(std::string_view name) {
@@ -192,6 +189,7 @@ void End_File() {
 void Put_Diagnostic(std::string_view message, Line_T editor_line) {
     Hand_On_Message(Engine.File_Name, Engine.Current_Line,
                     editor_line != 0 ? editor_line : Engine.Current_Editor_Line, message);
+    if (!Results::Hooks().Write_Messages) return;
     // Written in place in the output buffer, as a result line is: a run may report millions.
     std::string_view prefix = Diagnostic_Prefix();
     std::size_t size = prefix.size() + message.size() + 1;
@@ -211,6 +209,7 @@ void Put_Diagnostic(std::string_view message, Line_T editor_line) {
 
 void Put_File_Message(std::string_view file, std::string_view message) {
     Hand_On_Message(file, 0, 0, message);
+    if (!Results::Hooks().Write_Messages) return;
     std::string line;
     line.reserve(file.size() + message.size() + 2);
     line.append(file).append(":").append(message).append("\n");
@@ -219,6 +218,7 @@ void Put_File_Message(std::string_view file, std::string_view message) {
 
 void Put_Message(std::string_view message) {
     Hand_On_Message({}, 0, 0, message);
+    if (!Results::Hooks().Write_Messages) return;
     std::string line;
     line.reserve(message.size() + 1);
     line.append(message).append("\n");

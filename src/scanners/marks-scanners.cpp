@@ -19,6 +19,27 @@ struct Registry_T {
 };
 Registry_T Registry;
 
+constexpr Format_Word_T Words[] = {
+    {Format_T::By_Suffix, Word_Use_T::Option, "-auto"},
+    {Format_T::C, Word_Use_T::Option, "-c"},
+    {Format_T::C, Word_Use_T::Suffix, "c"},
+    {Format_T::Fixed, Word_Use_T::Option, "-ada"},
+    {Format_T::Fixed, Word_Use_T::Suffix, "adb"},
+    {Format_T::Opt, Word_Use_T::Comment_Start, "-com="},
+    {Format_T::Opt, Word_Use_T::Mark_Start, "-pre="},
+    {Format_T::Opt, Word_Use_T::Comment_End, "-suf="},
+};
+// An argument is at most one option word: no two are equal, and none begins with a word that takes a value.
+static_assert([] {
+    for (const Format_Word_T& a : Words) {
+        for (const Format_Word_T& b : Words) {
+            if (&a == &b || a.Use == Word_Use_T::Suffix || b.Use == Word_Use_T::Suffix) continue;
+            if (a.Word == b.Word || (Takes_Value(a.Use) && b.Word.starts_with(a.Word))) return false;
+        }
+    }
+    return true;
+}());
+
 // The registered scanners: the first min(Scanner_Count, Max_Scanners) entries.
 std::size_t Registered() {
     return Registry.Scanner_Count < Max_Scanners ? static_cast<std::size_t>(Registry.Scanner_Count)
@@ -139,6 +160,24 @@ Scanner_Ref Scanner_For_Suffix(std::string_view suffix) {
         if (Registry.Scanners[i]->Takes_Suffix(suffix)) return Registry.Scanners[i];
     }
     return nullptr;
+}
+
+std::span<const Format_Word_T> Format_Words() { return Words; }
+
+const Format_Word_T* Find_Option(Format_T format, std::string_view argument) {
+    for (const Format_Word_T& row : Words) {
+        if (row.Format != format || row.Use == Word_Use_T::Suffix) continue;
+        if (Takes_Value(row.Use) ? Starts_With(row.Word, argument) : row.Word == argument) return &row;
+    }
+    return nullptr;
+}
+
+bool Has_Suffix(Format_T format, std::string_view suffix) {
+    std::string lower = Lower_Case(suffix);
+    for (const Format_Word_T& row : Words) {
+        if (row.Format == format && row.Use == Word_Use_T::Suffix && row.Word == lower) return true;
+    }
+    return false;
 }
 
 std::string Lower_Case(std::string_view text) {
