@@ -261,7 +261,10 @@ bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
                 Marks::Count_Lines(Reader.Line - 1, Reader.Editor_Line - 1);
                 Reader.Start = passed.Stop;
             }
-            if (passed.Lines < Dense_Pass) Reader.One_By_One = Dense_Span;
+            // With a line hook the lines are not taken by the loop of common lines, and passing costs less.
+            if (passed.Lines < Dense_Pass && !Reader.Each_Line_Seen && !Reader.Some_Lines_Seen) {
+                Reader.One_By_One = Dense_Span;
+            }
         }
         switch (Take_Line()) {
         case Step_T::Taken:
