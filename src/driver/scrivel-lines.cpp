@@ -27,7 +27,7 @@ constexpr char Form_Feed = '\f';
 // ends at once, then the look back. A pass of fewer than Dense_Pass lines hands the next Dense_Span lines to
 // the scanner one by one, after which a pass is tried again.
 constexpr std::uint64_t Dense_Pass = 2;
-constexpr int Dense_Span = 32;
+constexpr int Dense_Span = 256;
 
 // The line feeds of lines handed on one by one are looked for this many bytes ahead for every line still
 // to be handed on.
