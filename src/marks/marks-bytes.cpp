@@ -139,9 +139,7 @@ SCRIVEL_AVX2 Passed_T Pass_Lines_Fast(const char* first, const char* last, const
 }
 
 // 64 bytes a step: the bits of the line feeds, taken lowest first. A step is begun only while the feeds
-// of a whole step still fit. The first four of a step are written whether the step has them or not, and the
-// count of its bits tells how many of them hold: a loop that ran as many times as the step has line feeds
-// would be guessed wrong at its end in nearly every step.
+// of a whole step still fit.
 SCRIVEL_AVX2 Feeds_T Find_Line_Feeds_Fast(const char* first, const char* last, std::uint32_t* feeds) {
     const __m256i feed = _mm256_set1_epi8('\n');
     std::size_t count = 0;
@@ -150,14 +148,10 @@ SCRIVEL_AVX2 Feeds_T Find_Line_Feeds_Fast(const char* first, const char* last, s
         std::uint64_t bits = Bits(_mm256_cmpeq_epi8(Load(p), feed), _mm256_cmpeq_epi8(Load(p + 32), feed));
         if (auto room = static_cast<std::size_t>(last - p); room < 64) bits &= (std::uint64_t(1) << room) - 1;
         const auto base = static_cast<std::uint32_t>(p - first);
-        const auto in_step = static_cast<std::size_t>(_mm_popcnt_u64(bits));
-        for (std::size_t i = 0; i < 4; ++i, bits = _blsr_u64(bits)) {
-            feeds[count + i] = base + static_cast<std::uint32_t>(_tzcnt_u64(bits));
+        while (bits != 0) {
+            feeds[count++] = base + static_cast<std::uint32_t>(_tzcnt_u64(bits));
+            bits = _blsr_u64(bits);
         }
-        for (std::size_t i = 4; i < in_step; ++i, bits = _blsr_u64(bits)) {
-            feeds[count + i] = base + static_cast<std::uint32_t>(_tzcnt_u64(bits));
-        }
-        count += in_step;
     }
     return {std::min(p, last), count};
 }
