@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -169,4 +170,48 @@ TEST(Bytes, CopyShortFieldFastAndPlainAgree) {
         }
     }
     Use(Kind_T::Fast);
+}
+
+// Every start and end in a buffer whose bytes around the range are all in the set, so a fast routine that
+// looked outside its range would find them; the range also ends an allocation of its own size, where a
+// sanitizer build catches a read past it.
+TEST(Bytes, FindAnyFastAndPlainAgreeOnEveryAlignmentAndLength) {
+    std::mt19937 random(11);
+    const std::string_view sets[] = {"/", "/\"'{}", "-\"'", "abcdefgh", std::string_view("\0\n", 2)};
+    for (std::string_view bytes : sets) {
+        const Byte_Set_T set(bytes);
+        const char wall = set.Bytes()[0];
+        for (std::size_t size = 0; size <= 80; ++size) {
+            for (int round = 0; round < 12; ++round) {
+                // Mostly bytes the set does not hold, so the first hit falls anywhere, or nowhere.
+                std::string text(size, 'x');
+                for (auto& c : text) {
+                    if (random() % (round < 4 ? 4 : 40) == 0) c = set.Bytes()[random() % set.Bytes().size()];
+                }
+                const std::size_t expected = std::min(text.find_first_of(set.Bytes()), size);
+                for (std::size_t lead = 0; lead < 17; ++lead) {
+                    std::string buffer = std::string(lead, wall) + text + std::string(17, wall);
+                    for (auto kind : {Kind_T::Plain, Kind_T::Fast}) {
+                        Use(kind);
+                        const char* first = buffer.data() + lead;
+                        EXPECT_EQ(Find_Any(first, first + size, set) - first, static_cast<std::ptrdiff_t>(expected))
+                            << "set \"" << bytes << "\", text \"" << text << "\", lead " << lead;
+                    }
+                }
+                std::vector<char> exact(text.begin(), text.end());
+                Use(Kind_T::Fast);
+                EXPECT_EQ(Find_Any(exact.data(), exact.data() + size, set) - exact.data(),
+                          static_cast<std::ptrdiff_t>(expected));
+            }
+        }
+    }
+    Use(Kind_T::Fast);
+}
+
+TEST(Bytes, ByteSetHoldsWhatItWasGivenOnce) {
+    const Byte_Set_T set("/*/*\"");
+    EXPECT_EQ(set.Bytes(), "/*\"");
+    EXPECT_TRUE(set.Holds('*'));
+    EXPECT_FALSE(set.Holds('x'));
+    EXPECT_FALSE(set.Holds('\0'));
 }

@@ -82,8 +82,28 @@ bool Needs_Quotes(std::string_view text);
 constexpr std::size_t Short_Field = 16;
 bool Copy_Short_Field(char* to, std::string_view text);
 
+// A few bytes to look for at once, at most Max_Bytes of them: what a reader of code stops at (the bytes that
+// open a comment, a string or a block), to pass the runs of bytes between them in one step.
+class Byte_Set_T {
+public:
+    static constexpr std::size_t Max_Bytes = 8;
+    // bytes: 1 to Max_Bytes bytes; a byte given twice is looked for once.
+    explicit Byte_Set_T(std::string_view bytes);
+    bool Holds(char c) const { return Table[static_cast<unsigned char>(c)]; }
+    std::string_view Bytes() const { return {List, Count}; }
+
+private:
+    bool Table[256] = {};
+    char List[Max_Bytes] = {};
+    std::size_t Count = 0;
+};
+
+// The first byte in [first, last) that the set holds, or last. Reads no byte outside the range.
+const char* Find_Any(const char* first, const char* last, const Byte_Set_T& set);
+
 // The plain twins, for the tests that hold the fast routines to them.
 namespace Plain {
+const char* Find_Any(const char* first, const char* last, const Byte_Set_T& set);
 Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve);
 std::uint64_t Blank_Bits(std::string_view text);
 bool Copy_Short_Field(char* to, std::string_view text);
