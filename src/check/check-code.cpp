@@ -450,6 +450,17 @@ std::optional<std::size_t> Skip_Group(const std::vector<Token_T>& t, std::size_t
     return std::nullopt;
 }
 
+// Whether the parenthesis that closes at i closes a cast, (int) or (unsigned char *): keywords and stars only.
+bool Cast_Before(const std::vector<Token_T>& t, std::size_t i) {
+    std::size_t k = i;
+    while (k > 0) {
+        --k;
+        if (Is_Punct(t[k], "(")) return k + 1 < i;
+        if (!(Is_Word_Token(t[k]) && In(t[k].Text, C_Keywords)) && !Is_Punct(t[k], "*")) return false;
+    }
+    return false;
+}
+
 struct Facts_T {
     bool Code = false;
     bool Comment = false;
@@ -465,8 +476,8 @@ struct Facts_T {
 // A C function head: the words of a declaration, the name at file scope, its parenthesis. Also true when
 // the line is the first of a head whose name stands on the next line: then Head_Follows.
 void C_Head(const std::vector<Token_T>& t, Facts_T& f) {
-    if (t.empty() || t[0].Depth != 0 || !Is_Word_Token(t[0]) || t[0].Text == "typedef" ||
-        In(t[0].Text, C_Not_Declarations)) {
+    if (t.empty() || t[0].Depth != 0 || (!Is_Word_Token(t[0]) && !Is_Punct(t[0], "(")) ||
+        t[0].Text == "typedef" || In(t[0].Text, C_Not_Declarations)) {
         return;
     }
     std::size_t i = 0;
@@ -510,7 +521,7 @@ Facts_T C_Facts(const std::vector<Token_T>& t) {
         if (x.Depth < 1) continue;
         bool before_paren = i + 1 < t.size() && Is_Punct(t[i + 1], "(");
         if (Is_Word_Token(x) && before_paren && !In(x.Text, C_Keywords)) f.Call = true;
-        if (Is_Punct(x, ")") && before_paren) f.Call = true;  // (*handler) (x)
+        if (Is_Punct(x, ")") && before_paren && !Cast_Before(t, i)) f.Call = true;  // (*handler) (x)
     }
     if (!t.empty()) {
         const Token_T& last = t.back();
