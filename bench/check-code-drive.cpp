@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,16 +42,21 @@ std::string Json(std::string_view s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: check-code-drive c|ada FILE MARKS\n";
+    // --no-reader: cut the lines and hand them to no reader, for the cost of the cutting alone.
+    const bool no_reader = argc == 5 && std::string(argv[1]) == "--no-reader";
+    if (no_reader) ++argv;
+    if (argc != 4 && !no_reader) {
+        std::cerr << "usage: check-code-drive [--no-reader] c|ada FILE MARKS\n";
         return 2;
     }
     const Language_T language = std::string(argv[1]) == "ada" ? Language_T::Ada : Language_T::C;
     const std::string file = argv[2];
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string bytes = buffer.str();
+    std::string bytes;
+    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+        char block[1 << 16];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) bytes.append(block, n);
+        std::fclose(in);
+    }
 
     std::vector<Mark_T> marks;
     std::ifstream list(argv[3]);
@@ -102,6 +106,7 @@ int main(int argc, char** argv) {
 
     Line_T editor = 0;
     std::size_t at = 0;
+    std::size_t checksum = 0;
     while (at < bytes.size()) {
         std::size_t feed = bytes.find('\n', at);
         std::size_t end = feed == std::string::npos ? bytes.size() : feed;
@@ -116,12 +121,13 @@ int main(int argc, char** argv) {
         while (end - from > 2000) {
             e.Bytes = std::string_view(bytes).substr(from, 2000);
             e.Continued = true;
-            reader.Line(e);
+            if (!no_reader) reader.Line(e);
             from += 2000;
         }
         e.Bytes = std::string_view(bytes).substr(from, end - from);
         e.Continued = false;
-        reader.Line(e);
+        if (!no_reader) reader.Line(e);
+        if (no_reader) checksum += e.Bytes.size();
         put();
         ask(editor);
         at = feed == std::string::npos ? bytes.size() : feed + 1;
@@ -130,5 +136,5 @@ int main(int argc, char** argv) {
     put();
     // Questions about lines past the end (a "below" mark with nothing after it).
     for (auto it = ask_at.upper_bound(editor); it != ask_at.end(); it = ask_at.upper_bound(it->first)) ask(it->first);
-    return 0;
+    return checksum == 1 ? 1 : 0;
 }

@@ -172,10 +172,10 @@ TEST(Bytes, CopyShortFieldFastAndPlainAgree) {
     Use(Kind_T::Fast);
 }
 
-// Every start and end in a buffer whose bytes around the range are all in the set, so a fast routine that
-// looked outside its range would find them; the range also ends an allocation of its own size, where a
+// Every start and end in a buffer whose bytes around the range are all in the set (for Find_Not_Any: all
+// outside it), so a fast routine that looked outside its range would find them; the range also ends an allocation of its own size, where a
 // sanitizer build catches a read past it.
-TEST(Bytes, FindAnyFastAndPlainAgreeOnEveryAlignmentAndLength) {
+TEST(Bytes, FindAnyAndFindNotAnyFastAndPlainAgreeOnEveryAlignmentAndLength) {
     std::mt19937 random(11);
     const std::string_view sets[] = {"/", "/\"'{}", "-\"'", "abcdefgh", std::string_view("\0\n", 2)};
     for (std::string_view bytes : sets) {
@@ -189,19 +189,31 @@ TEST(Bytes, FindAnyFastAndPlainAgreeOnEveryAlignmentAndLength) {
                     if (random() % (round < 4 ? 4 : 40) == 0) c = set.Bytes()[random() % set.Bytes().size()];
                 }
                 const std::size_t expected = std::min(text.find_first_of(set.Bytes()), size);
+                // The same text turned over, for Find_Not_Any: set bytes where it had others, and the other way.
+                std::string over = text;
+                for (auto& c : over) c = c == 'x' ? wall : 'x';
+                const std::size_t expected_not = std::min(over.find_first_not_of(set.Bytes()), size);
                 for (std::size_t lead = 0; lead < 17; ++lead) {
                     std::string buffer = std::string(lead, wall) + text + std::string(17, wall);
+                    std::string buffer_not = std::string(lead, 'x') + over + std::string(17, 'x');
                     for (auto kind : {Kind_T::Plain, Kind_T::Fast}) {
                         Use(kind);
                         const char* first = buffer.data() + lead;
                         EXPECT_EQ(Find_Any(first, first + size, set) - first, static_cast<std::ptrdiff_t>(expected))
                             << "set \"" << bytes << "\", text \"" << text << "\", lead " << lead;
+                        const char* first_not = buffer_not.data() + lead;
+                        EXPECT_EQ(Find_Not_Any(first_not, first_not + size, set) - first_not,
+                                  static_cast<std::ptrdiff_t>(expected_not))
+                            << "set \"" << bytes << "\", text \"" << over << "\", lead " << lead;
                     }
                 }
                 std::vector<char> exact(text.begin(), text.end());
+                std::vector<char> exact_not(over.begin(), over.end());
                 Use(Kind_T::Fast);
                 EXPECT_EQ(Find_Any(exact.data(), exact.data() + size, set) - exact.data(),
                           static_cast<std::ptrdiff_t>(expected));
+                EXPECT_EQ(Find_Not_Any(exact_not.data(), exact_not.data() + size, set) - exact_not.data(),
+                          static_cast<std::ptrdiff_t>(expected_not));
             }
         }
     }

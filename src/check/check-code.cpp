@@ -38,8 +38,11 @@ bool Ends_With_Backslash(std::string_view text) {
     return !text.empty() && text.back() == '\\';
 }
 
+const Marks::Bytes::Byte_Set_T Indentation(" \t");
+
 std::size_t First_Non_Blank(std::string_view text) {
-    std::size_t i = 0;
+    std::size_t i = static_cast<std::size_t>(
+        Marks::Bytes::Find_Not_Any(text.data(), text.data() + text.size(), Indentation) - text.data());
     while (i < text.size() && Is_Blank(text[i])) ++i;
     return i;
 }
@@ -68,32 +71,30 @@ bool Starts_Word(std::string_view text, std::string_view word) {
     return text.substr(0, word.size()) == word && (text.size() == word.size() || !Is_Word(text[word.size()]));
 }
 
-void Conditional_Push(C_State_T& s) {
-    if (s.Conditionals < C_State_T::Max_Conditionals) {
-        s.At_If[s.Conditionals] = s.Depth;
-        s.After_First[s.Conditionals] = -1;
+void Conditional_Push(C_State_T& s, C_Conditionals_T& c) {
+    if (c.Open < C_Conditionals_T::Max) {
+        c.At_If[c.Open] = s.Depth;
+        c.After_First[c.Open] = -1;
     }
-    ++s.Conditionals;
+    ++c.Open;
 }
 
-void Conditional_Else(C_State_T& s) {
-    if (s.Conditionals == 0 || s.Conditionals > C_State_T::Max_Conditionals) return;
-    int top = s.Conditionals - 1;
-    if (s.After_First[top] < 0) s.After_First[top] = s.Depth;
-    s.Depth = s.At_If[top];
+void Conditional_Else(C_State_T& s, C_Conditionals_T& c) {
+    if (c.Open == 0 || c.Open > C_Conditionals_T::Max) return;
+    int top = c.Open - 1;
+    if (c.After_First[top] < 0) c.After_First[top] = s.Depth;
+    s.Depth = c.At_If[top];
 }
 
-void Conditional_End(C_State_T& s) {
-    if (s.Conditionals == 0) return;
-    --s.Conditionals;
-    if (s.Conditionals < C_State_T::Max_Conditionals && s.After_First[s.Conditionals] >= 0) {
-        s.Depth = s.After_First[s.Conditionals];
-    }
+void Conditional_End(C_State_T& s, C_Conditionals_T& c) {
+    if (c.Open == 0) return;
+    --c.Open;
+    if (c.Open < C_Conditionals_T::Max && c.After_First[c.Open] >= 0) s.Depth = c.After_First[c.Open];
 }
 
 // A directive line: the conditionals and #if 0. Returns false when the line is skipped as a whole (inside
 // #if 0), true when the rest of it is read for its comments and strings.
-bool Directive(std::string_view rest, C_State_T& s) {
+bool Directive(std::string_view rest, C_State_T& s, C_Conditionals_T& c) {
     rest.remove_prefix(First_Non_Blank(rest));
     const bool is_if = Starts_Word(rest, "if") || Starts_Word(rest, "ifdef") || Starts_Word(rest, "ifndef");
     const bool is_else = Starts_Word(rest, "else") || Starts_Word(rest, "elif") || Starts_Word(rest, "elifdef") ||
@@ -103,15 +104,15 @@ bool Directive(std::string_view rest, C_State_T& s) {
         if (is_if) {
             ++s.If0;
         } else if (is_end) {
-            if (--s.If0 == 0) Conditional_End(s);
+            if (--s.If0 == 0) Conditional_End(s, c);
         } else if (is_else && s.If0 == 1) {
             s.If0 = 0;
-            Conditional_Else(s);
+            Conditional_Else(s, c);
         }
         return false;
     }
     if (is_if) {
-        Conditional_Push(s);
+        Conditional_Push(s, c);
         if (Starts_Word(rest, "if")) {
             std::string_view cond = rest.substr(2);
             cond.remove_prefix(First_Non_Blank(cond));
@@ -122,9 +123,9 @@ bool Directive(std::string_view rest, C_State_T& s) {
             if (Starts_Word(cond, "0")) s.If0 = 1;
         }
     } else if (is_else) {
-        Conditional_Else(s);
+        Conditional_Else(s, c);
     } else if (is_end) {
-        Conditional_End(s);
+        Conditional_End(s, c);
     }
     return true;
 }
@@ -176,7 +177,9 @@ const char* String_End(const char* p, const char* end, C_State_T& s) {
 // Reads one piece of a C line from the state it begins in, handing the visitor the runs of code between
 // the comments and literals. Braces are counted where they are code. The end of the line is Line_End.
 template <class Visitor_T>
-void Read_C(std::string_view text, C_State_T& s, bool line_start, Visitor_T& v) {
+// first: the line's first byte that is no blank, for its first piece; npos for a later piece.
+void Read_C(std::string_view text, C_State_T& s, C_Conditionals_T& c, std::size_t first, Visitor_T& v) {
+    const bool line_start = first != std::string_view::npos;
     const char* line = text.data();
     const char* p = line;
     const char* end = line + text.size();
@@ -208,9 +211,8 @@ void Read_C(std::string_view text, C_State_T& s, bool line_start, Visitor_T& v) 
         break;
     }
     if (line_start && s.Mode == Mode_T::Code && !s.Directive) {
-        std::size_t at = First_Non_Blank(text);
-        if (at < text.size() && text[at] == '#') {
-            if (!Directive(text.substr(at + 1), s)) return;
+        if (first < text.size() && text[first] == '#') {
+            if (!Directive(text.substr(first + 1), s, c)) return;
             s.Directive = true;
         } else if (s.If0 > 0) {
             return;
@@ -219,6 +221,7 @@ void Read_C(std::string_view text, C_State_T& s, bool line_start, Visitor_T& v) 
         return;
     }
     const bool counted = !s.Directive;
+    if (line_start && p == line) p += first;  // the indentation is no code
     while (p < end) {
         const char* q = Marks::Bytes::Find_Any(p, end, C_Stops);
         if (q > p && counted) v.On_Code(p, q);
@@ -468,9 +471,11 @@ struct Facts_T {
     bool Maybe_Loop = false;
     bool Call = false;
     bool Head = false;
-    bool Head_Follows = false;   // a head can begin on the next code line (a return type alone, overriding)
+    bool Head_Follows = false;   // a head can go on at the next code line: a return type alone, the name alone
+                                 // (its parameters on the next line), Ada's overriding alone
     bool Trailing_Name = false;  // a call's name ends the line: its parenthesis may open the next one
     bool Opens_Paren = false;    // the code begins with a parenthesis
+    bool Continues_Name = false; // the code begins with -> or ., going on with the name of the line before
 };
 
 // A C function head: the words of a declaration, the name at file scope, its parenthesis. Also true when
@@ -525,8 +530,11 @@ Facts_T C_Facts(const std::vector<Token_T>& t) {
     }
     if (!t.empty()) {
         const Token_T& last = t.back();
-        f.Trailing_Name = last.Depth >= 1 && Is_Word_Token(last) && !In(last.Text, C_Keywords);
+        // A name, or a parenthesised callee ((*info->callbacks->einfo)), whose arguments may open the next line.
+        f.Trailing_Name = last.Depth >= 1 && ((Is_Word_Token(last) && !In(last.Text, C_Keywords)) ||
+                                              (Is_Punct(last, ")") && !Cast_Before(t, t.size() - 1)));
         f.Opens_Paren = Is_Punct(t[0], "(");
+        f.Continues_Name = Is_Punct(t[0], "->") || Is_Punct(t[0], ".");
     }
     // A macro that looks like a call and stands alone, or before a brace, may be a loop (list_for_each).
     std::size_t i = 0;
@@ -755,24 +763,30 @@ std::string Part_Message(const Answer_T& a) {
 Reader_T::Reader_T(Language_T language) : Language(language) {}
 
 void Reader_T::Line(const Marks::Results::Line_Event_T& line) {
+    Record_T& current = Current();
+    std::size_t first = std::string_view::npos;
     if (!In_Line) {
-        Current.Line = line.Editor_Line;
-        Current.Start = State;
-        Current.Bytes.assign(line.Bytes);
-        Current.Code = Current.Comment = false;
+        current.Line = line.Editor_Line;
+        current.Start = State;
+        const std::size_t size = std::min(line.Bytes.size(), Record_T::Max_Bytes);
+        std::copy_n(line.Bytes.data(), size, current.Text);
+        current.Size = static_cast<std::uint16_t>(size);
+        first = First_Non_Blank(current.Bytes());
+        current.First = static_cast<std::uint16_t>(first);
+        current.Code = current.Comment = current.Candidate = false;
         Rest_Is_Comment = false;
     }
     Quick_Visitor_T v;
     if (Language == Language_T::C) {
-        Read_C(line.Bytes, State, !In_Line, v);
+        Read_C(line.Bytes, State, Conditionals, first, v);
     } else if (Rest_Is_Comment) {
         v.Comment = true;
     } else {
         Read_Ada(line.Bytes, v);
         Rest_Is_Comment = v.Comment;
     }
-    Current.Code |= v.Code;
-    Current.Comment |= v.Comment;
+    current.Code |= v.Code;
+    current.Comment |= v.Comment;
     In_Line = line.Continued;
     if (line.Continued) return;
     if (Language == Language_T::C) C_Line_End(line.Bytes, State);
@@ -780,19 +794,17 @@ void Reader_T::Line(const Marks::Results::Line_Event_T& line) {
 }
 
 void Reader_T::Finish_Line() {
-    const std::string_view bytes = Current.Bytes;
-    const std::size_t at = First_Non_Blank(bytes);
+    Record_T& current = Current();
+    const std::string_view bytes = current.Bytes();
+    const std::size_t at = current.First;
     const std::string_view opener = Language == Language_T::C ? "/*" : "--";
-    Current.Candidate = at < bytes.size() && bytes.substr(at, 2) != opener;
-    Current.Last_Code_Before = Last_Code_Line;
-    if (Current.Code) {
-        Last_Code_Line = Current.Line;
-        if (!Waiting.empty()) Decide_Waiting(Current);
+    current.Candidate = at < bytes.size() && bytes.substr(at, 2) != opener;
+    current.Last_Code_Before = Last_Code_Line;
+    if (current.Code) {
+        Last_Code_Line = current.Line;
+        if (!Waiting.empty()) Decide_Waiting(current);
     }
-    if (Current.Candidate) {
-        std::swap(History[History_Next], Current);
-        History_Next = (History_Next + 1) % History_Size;
-    }
+    if (current.Candidate) History_Next = (History_Next + 1) % History_Size;
 }
 
 namespace {
@@ -803,14 +815,15 @@ Facts_T Read_Facts(Language_T language, const Record_T& record) {
     Token_Visitor_T v{&tokens};
     if (language == Language_T::C) {
         C_State_T s = record.Start;
+        C_Conditionals_T c;
         v.State = &s;
-        Read_C(record.Bytes, s, true, v);
+        Read_C(record.Bytes(), s, c, record.First, v);
         Facts_T f = C_Facts(tokens);
         f.Code = v.Code || record.Code;
         f.Comment = record.Comment;
         return f;
     }
-    Read_Ada(record.Bytes, v);
+    Read_Ada(record.Bytes(), v);
     Facts_T f = Ada_Facts(tokens);
     f.Code = v.Code || record.Code;
     f.Comment = record.Comment;
@@ -833,10 +846,18 @@ void Reader_T::Decide_Waiting(const Record_T& record) {
             a.Code_Line = record.Line;
             break;
         case Waiting_T::Need_T::Head:
-            a.Part_Mismatch = !f.Head;
+            // static, then bool, then the name alone, then its parameters: each line may go on with the head.
+            if (!f.Head && f.Head_Follows && w.Lines < 3) {
+                ++w.Lines;
+                Waiting[kept++] = w;
+                continue;
+            }
+            a.Part_Mismatch = !f.Head && !(Language == Language_T::C && f.Opens_Paren);
             break;
         case Waiting_T::Need_T::Open_Paren:
-            a.Part_Mismatch = !f.Opens_Paren;
+            // The arguments, or the rest of the callee and then the arguments: (*info->callbacks
+            // ->add_archive_element) (info, ...).
+            a.Part_Mismatch = !f.Opens_Paren && !(f.Continues_Name && f.Call);
             break;
         }
         Decided.push_back(a);
@@ -846,7 +867,7 @@ void Reader_T::Decide_Waiting(const Record_T& record) {
 
 void Reader_T::Ask(const Question_T& question) {
     for (const Record_T& r : History) {
-        if (r.Line == question.Target && r.Line != 0) {
+        if (r.Line == question.Target && r.Candidate) {
             Settle(r, question);
             return;
         }
@@ -872,7 +893,9 @@ void Reader_T::Settle(const Record_T& record, const Question_T& question) {
     const Record_T* next_code = nullptr;
     for (std::size_t k = 0; k < History_Size; ++k) {
         const Record_T& r = History[(History_Next + k) % History_Size];
-        if (r.Line > record.Line && r.Code && (next_code == nullptr || r.Line < next_code->Line)) next_code = &r;
+        if (r.Line > record.Line && r.Candidate && r.Code && (next_code == nullptr || r.Line < next_code->Line)) {
+            next_code = &r;
+        }
     }
     auto wait = [&](Waiting_T::Need_T need) {
         if (next_code != nullptr) {
@@ -925,7 +948,7 @@ void Reader_T::Settle(const Record_T& record, const Question_T& question) {
 void Reader_T::End() {
     if (In_Line) {
         In_Line = false;
-        if (Language == Language_T::C) C_Line_End(Current.Bytes, State);
+        if (Language == Language_T::C) C_Line_End(Current().Bytes(), State);
         Finish_Line();
     }
     for (auto& w : Waiting) {

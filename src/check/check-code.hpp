@@ -67,23 +67,30 @@ struct C_State_T {
     bool Extern_C_Next = false;  // extern "C" was the last code: the next brace opens no scope
     std::uint8_t Raw_Size = 0;
     char Raw_Delimiter[16] = {};
-    // The depth at each open #if and after its first branch (-1: still in it), so that the branches of a
-    // conditional count once.
-    static constexpr int Max_Conditionals = 32;
-    int Conditionals = 0;
-    int At_If[Max_Conditionals] = {};
-    int After_First[Max_Conditionals] = {};
+};
+
+// The depth at each open #if and after its first branch (-1: still in it), so that the branches of a
+// conditional count once. Only the reading of every line in order keeps it.
+struct C_Conditionals_T {
+    static constexpr int Max = 32;
+    int Open = 0;
+    int At_If[Max] = {};
+    int After_First[Max] = {};
 };
 
 // One line as far as it was read: its first 2000 bytes, the state it began in, what the quick reading found.
 struct Record_T {
+    static constexpr std::size_t Max_Bytes = 2000;  // the first piece of a long line
     Line_T Line = 0;
-    std::string Bytes;
+    char Text[Max_Bytes];
+    std::uint16_t Size = 0;
+    std::uint16_t First = 0;   // the first byte that is no blank; Size when there is none
     C_State_T Start;
     bool Code = false;         // holds code
     bool Comment = false;      // holds a comment or begins inside one
     bool Candidate = false;    // a mark can stand for it: not blank and not opening with a comment opener
     Line_T Last_Code_Before = 0;
+    std::string_view Bytes() const { return {Text, Size}; }
 };
 
 // One reader a file. Line takes every line event of the file in order (pieces of a long line included); Ask
@@ -108,19 +115,24 @@ private:
     struct Waiting_T {
         Answer_T Answer;
         enum class Need_T : std::uint8_t { Code_Line, Head, Open_Paren } Need;
+        int Lines = 0;  // the code lines that have kept it waiting
     };
-    static constexpr std::size_t History_Size = 4;
+    static constexpr std::size_t History_Size = 5;
 
     void Finish_Line();
     void Settle(const Record_T& record, const Question_T& question);
     void Decide_Waiting(const Record_T& record);
 
+    Record_T& Current() { return History[History_Next]; }
+
     Language_T Language;
     C_State_T State;
+    C_Conditionals_T Conditionals;
     bool Rest_Is_Comment = false;   // an Ada comment began in an earlier piece of this line
-    Record_T Current;               // the line being read
-    bool In_Line = false;           // Current holds pieces of a line not yet finished
-    Record_T History[History_Size]; // the last lines a mark can stand for, a ring
+    bool In_Line = false;           // the current line has come in pieces so far
+    // The last lines a mark can stand for, a ring; the line being read takes the slot at History_Next and
+    // keeps it when it is one.
+    Record_T History[History_Size];
     std::size_t History_Next = 0;
     std::vector<Waiting_T> Waiting;
     std::vector<Answer_T> Decided;

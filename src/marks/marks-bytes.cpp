@@ -171,20 +171,21 @@ bool Copy_Short_Field_Fast(char* to, std::string_view text) {
     return _mm_movemask_epi8(quoted) != 0;
 }
 
-// 16 bytes a step with SSE2: one comparison for each byte of the set. The step that would reach past last
-// is taken back to end at last, so it overlaps the step before; a range of less than 16 bytes goes byte by
-// byte.
-const char* Find_Any_Fast(const char* first, const char* last, const Byte_Set_T& set) {
+// 16 bytes a step with SSE2: one comparison for each byte of the set, the mask turned over when the bytes
+// looked for are those the set does not hold. The step that would reach past last is taken back to end at
+// last, so it overlaps the step before; a range of less than 16 bytes goes byte by byte.
+template <bool Held>
+const char* Find_Fast(const char* first, const char* last, const Byte_Set_T& set) {
     const auto size = static_cast<std::size_t>(last - first);
-    if (size < 16) return Plain::Find_Any(first, last, set);
-    const std::string_view bytes = set.Bytes();
-    __m128i wanted[Byte_Set_T::Max_Bytes];
-    for (std::size_t i = 0; i < bytes.size(); ++i) wanted[i] = _mm_set1_epi8(bytes[i]);
+    if (size < 16) return Held ? Plain::Find_Any(first, last, set) : Plain::Find_Not_Any(first, last, set);
+    const std::size_t count = set.Bytes().size();
+    auto wanted = [&](std::size_t i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(set.Sixteen(i))); };
     auto hits = [&](const char* p) {
         __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i any = _mm_cmpeq_epi8(chunk, wanted[0]);
-        for (std::size_t i = 1; i < bytes.size(); ++i) any = _mm_or_si128(any, _mm_cmpeq_epi8(chunk, wanted[i]));
-        return static_cast<unsigned>(_mm_movemask_epi8(any));
+        __m128i any = _mm_cmpeq_epi8(chunk, wanted(0));
+        for (std::size_t i = 1; i < count; ++i) any = _mm_or_si128(any, _mm_cmpeq_epi8(chunk, wanted(i)));
+        auto held = static_cast<unsigned>(_mm_movemask_epi8(any));
+        return Held ? held : ~held & 0xffffu;
     };
     for (const char* p = first;; p += 16) {
         if (last - p < 16) p = last - 16;
@@ -295,21 +296,34 @@ Byte_Set_T::Byte_Set_T(std::string_view bytes) {
     for (char c : bytes) {
         if (Holds(c) || Count == Max_Bytes) continue;
         Table[static_cast<unsigned char>(c)] = true;
+        std::fill(std::begin(Repeated[Count]), std::end(Repeated[Count]), c);
         List[Count++] = c;
     }
 }
 
 const char* Find_Any(const char* first, const char* last, const Byte_Set_T& set) {
 #if SCRIVEL_X86
-    if (In_Use == Kind_T::Fast) return Find_Any_Fast(first, last, set);
+    if (In_Use == Kind_T::Fast) return Find_Fast<true>(first, last, set);
 #endif
     return Plain::Find_Any(first, last, set);
+}
+
+const char* Find_Not_Any(const char* first, const char* last, const Byte_Set_T& set) {
+#if SCRIVEL_X86
+    if (In_Use == Kind_T::Fast) return Find_Fast<false>(first, last, set);
+#endif
+    return Plain::Find_Not_Any(first, last, set);
 }
 
 namespace Plain {
 
 const char* Find_Any(const char* first, const char* last, const Byte_Set_T& set) {
     while (first < last && !set.Holds(*first)) ++first;
+    return first;
+}
+
+const char* Find_Not_Any(const char* first, const char* last, const Byte_Set_T& set) {
+    while (first < last && set.Holds(*first)) ++first;
     return first;
 }
 

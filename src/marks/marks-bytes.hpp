@@ -91,19 +91,27 @@ public:
     explicit Byte_Set_T(std::string_view bytes);
     bool Holds(char c) const { return Table[static_cast<unsigned char>(c)]; }
     std::string_view Bytes() const { return {List, Count}; }
+    // Byte i of the set, 16 times over: what the fast routine compares a step of 16 bytes with.
+    const char* Sixteen(std::size_t i) const { return Repeated[i]; }
 
 private:
     bool Table[256] = {};
     char List[Max_Bytes] = {};
     std::size_t Count = 0;
+    alignas(16) char Repeated[Max_Bytes][16] = {};
 };
 
 // The first byte in [first, last) that the set holds, or last. Reads no byte outside the range.
 const char* Find_Any(const char* first, const char* last, const Byte_Set_T& set);
 
+// The first byte in [first, last) that the set does not hold, or last: the end of a line's indentation.
+// Reads no byte outside the range.
+const char* Find_Not_Any(const char* first, const char* last, const Byte_Set_T& set);
+
 // The plain twins, for the tests that hold the fast routines to them.
 namespace Plain {
 const char* Find_Any(const char* first, const char* last, const Byte_Set_T& set);
+const char* Find_Not_Any(const char* first, const char* last, const Byte_Set_T& set);
 Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve);
 std::uint64_t Blank_Bits(std::string_view text);
 bool Copy_Short_Field(char* to, std::string_view text);
