@@ -160,6 +160,7 @@ TEST(CheckCode, CCalls) {
     const Case_T cases[] = {
         {"an assignment from a call", "int f (void)\n{\n  x = g (y);\n", 3, Below, Call, Expect_T::Silent},
         {"a call through a pointer", "int f (void)\n{\n  (*handler) (x);\n", 3, Below, Call, Expect_T::Silent},
+        {"a call through a table", "int f (void)\n{\n  if (!abfd->xvec->_bfd_set_format[(int) bfd_object] (abfd))\n", 3, Below, Call, Expect_T::Silent},
         {"a call through a member", "int f (void)\n{\n  s->fn (x);\n", 3, Below, Call, Expect_T::Silent},
         {"the name ends the line, its arguments the next", "int f (void)\n{\n  x = compute_it\n    (a, b);\n", 3, Below, Call, Expect_T::Silent},
         {"a callee in parentheses ends the line", "int f (void)\n{\n      (*info->callbacks->undefined_symbol)\n\t(info, name);\n", 3, Below, Call, Expect_T::Silent},

@@ -527,6 +527,7 @@ Facts_T C_Facts(const std::vector<Token_T>& t) {
         bool before_paren = i + 1 < t.size() && Is_Punct(t[i + 1], "(");
         if (Is_Word_Token(x) && before_paren && !In(x.Text, C_Keywords)) f.Call = true;
         if (Is_Punct(x, ")") && before_paren && !Cast_Before(t, i)) f.Call = true;  // (*handler) (x)
+        if (Is_Punct(x, "]") && before_paren) f.Call = true;                          // table[i] (x)
     }
     if (!t.empty()) {
         const Token_T& last = t.back();
