@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -338,3 +340,74 @@ TEST(CheckCode, MessagesNameTheLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes rich in what the readers stop at, in lines of every length, some over 2000 bytes.
+std::string Random_Code(std::mt19937& random) {
+    static const std::string_view pieces[] = {
+        "/*", "*/", "//", "\"", "'", "\\", "R\"x(", ")x\"", "{", "}", "#if 0", "#endif", "#else", "#if X",
+        "for", "while", "(", ")", "f", " ", "\t", "--", "1'0", "extern \"C\" {", "procedure", "loop", ";", "\n",
+        "\n", "\n", "\r\n", "\f"};
+    std::string text;
+    const std::size_t size = random() % 3000;
+    while (text.size() < size) {
+        if (random() % 200 == 0) text += std::string(2000 + random() % 2500, 'x');
+        text += pieces[random() % std::size(pieces)];
+    }
+    return text;
+}
+
+}  // namespace
+
+// Whatever the bytes, every question gets exactly one answer, by the end of the file, and no answer comes
+// for a question not asked.
+TEST(CheckCode, EveryQuestionIsAnsweredOnceWhateverTheBytes) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 400; ++round) {
+        const std::string text = Random_Code(random);
+        const auto lines = Lines_Of(text);
+        for (auto language : {Language_T::C, Language_T::Ada}) {
+            Reader_T reader(language);
+            std::vector<int> answered(lines.size() + 2, 0);
+            std::uint64_t asked = 0;
+            auto take = [&]() {
+                for (const Answer_T& a : reader.Answers()) {
+                    ASSERT_LT(a.Token, answered.size());
+                    ++answered[a.Token];
+                }
+                reader.Clear_Answers();
+            };
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                std::string_view bytes = lines[i];
+                Marks::Results::Line_Event_T e;
+                e.Line = e.Editor_Line = static_cast<Line_T>(i + 1);
+                while (bytes.size() > 2000) {
+                    e.Bytes = bytes.substr(0, 2000);
+                    e.Continued = true;
+                    reader.Line(e);
+                    bytes.remove_prefix(2000);
+                }
+                e.Bytes = bytes;
+                e.Continued = false;
+                reader.Line(e);
+                if (random() % 3 == 0) {
+                    const auto part = static_cast<Part_T>(random() % 4);
+                    const bool below = random() % 2 == 0;
+                    const Line_T target = below ? e.Editor_Line : std::max<Line_T>(1, e.Editor_Line - random() % 3);
+                    reader.Ask({i, target, below ? Below : Above, part});
+                    ++asked;
+                }
+                take();
+            }
+            reader.End();
+            take();
+            std::uint64_t total = 0;
+            for (int n : answered) {
+                EXPECT_LE(n, 1);
+                total += static_cast<std::uint64_t>(n);
+            }
+            EXPECT_EQ(total, asked) << "round " << round;
+        }
+    }
+}
