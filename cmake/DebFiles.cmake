@@ -2,9 +2,14 @@
 # Run by CPack (CPACK_PRE_BUILD_SCRIPTS) on the tree it has installed for the Debian package, before it
 # packs it: what Debian asks of a package beyond the install. The man pages compressed with gzip -9n, the
 # zsh completion where Debian's zsh looks, the licence as a machine-readable copyright file in place of
-# LICENSE, CHANGELOG.md as changelog.gz, the converter run by the system's python3, and the lintian
+# LICENSE (with the libraries that a static binary holds), CHANGELOG.md as changelog.gz, the converter run by the system's python3, and the lintian
 # override for a statically linked binary.
+# Every time stamp of the package is the time of the source, so that two builds of one commit give the
+# same bytes: the time of the last commit, unless SOURCE_DATE_EPOCH is set (Install.cmake).
 # CPACK_SCRIVEL_SOURCE_DIR and the GNUInstallDirs folders come from the CPack configuration.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} "${CPACK_SCRIVEL_SOURCE_DATE_EPOCH}")
+endif()
 set(usr "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 if(NOT IS_DIRECTORY "${usr}/${CPACK_SCRIVEL_BINDIR}")
   message(FATAL_ERROR "DebFiles.cmake: no ${CPACK_SCRIVEL_BINDIR} in the package tree ${usr}")
@@ -28,16 +33,26 @@ endforeach()
 # Debian's zsh looks for the completions of packages in vendor-completions, not in site-functions, which
 # it keeps for /usr/local.
 file(MAKE_DIRECTORY "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/vendor-completions")
-file(RENAME "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/site-functions/_scrivel"
-     "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/vendor-completions/_scrivel")
+file(GLOB zsh_completions "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/site-functions/_*")
+foreach(completion IN LISTS zsh_completions)
+  get_filename_component(name "${completion}" NAME)
+  file(RENAME "${completion}" "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/vendor-completions/${name}")
+endforeach()
 file(REMOVE_RECURSE "${usr}/${CPACK_SCRIVEL_DATADIR}/zsh/site-functions")
 
+# The copyright file; a static binary also holds parts of the C library and of GCC's runtime libraries,
+# whose copyright and licences follow scrivel's.
 file(REMOVE "${doc}/LICENSE")
-file(COPY_FILE "${CPACK_SCRIVEL_SOURCE_DIR}/data/debian/copyright" "${doc}/copyright")
+file(READ "${CPACK_SCRIVEL_SOURCE_DIR}/data/debian/copyright" copyright)
+if(CPACK_SCRIVEL_STATIC)
+  file(READ "${CPACK_SCRIVEL_SOURCE_DIR}/data/debian/copyright-static" static)
+  string(APPEND copyright "\n${static}")
+endif()
+file(WRITE "${doc}/copyright" "${copyright}")
 
 # CHANGELOG.md in the form of a Debian changelog, which lintian reads: one entry for each "## VERSION"
 # section, each paragraph and list item of it a "*" item wrapped to 78 columns, signed by the maintainer
-# at the time of the build (or SOURCE_DATE_EPOCH).
+# at the time of the source.
 # A semicolon would split a CMake list: it stands as <semicolon> until the text is written.
 file(READ "${CPACK_SCRIVEL_SOURCE_DIR}/CHANGELOG.md" text)
 string(REPLACE ";" "<semicolon>" text "${text}")

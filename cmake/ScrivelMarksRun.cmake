@@ -1,12 +1,15 @@
 # SPDX-License-Identifier: Apache-2.0
 # The build step of scrivel_add_marks (ScrivelMarks.cmake), run with cmake -P:
-#   -DREQUEST=<request script> -DOUTPUT=<marks file> -DDEPFILE=<depfile>
+#   -DREQUEST=<request script> -DOUTPUT=<marks file>
 # Runs the request's scrivel with its options and files in its folder, its diagnostics going to the
-# build log; replaces OUTPUT only when scrivel succeeded, and names the files it read in DEPFILE.
+# build log; replaces OUTPUT only when scrivel succeeded.
+# With -DCHECK=ON it runs the request's scrivel-check instead, on the same options and files by their
+# absolute paths, its findings going to the build log; it fails on a warning or error, and writes the
+# stamp OUTPUT.checked only when the check passed.
 cmake_policy(VERSION 3.25)
 include("${REQUEST}")
 set(arguments ${scrivel_options})
-set(read)
+set(check_arguments ${scrivel_options})
 foreach(source IN LISTS scrivel_sources)
   if(source STREQUAL "")
     continue()
@@ -21,8 +24,19 @@ foreach(source IN LISTS scrivel_sources)
     set(name "./${name}")
   endif()
   list(APPEND arguments "${name}")
-  list(APPEND read "${path}")
+  list(APPEND check_arguments "${path}")
 endforeach()
+
+if(CHECK)
+  execute_process(COMMAND "${scrivel_check}" ${check_arguments} WORKING_DIRECTORY "${scrivel_folder}"
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "scrivel-check found a warning or error in the marks (status ${status}); ${OUTPUT} is "
+                        "written, and the check runs again at the next build")
+  endif()
+  file(TOUCH "${OUTPUT}.checked")
+  return()
+endif()
 
 cmake_path(GET OUTPUT PARENT_PATH folder)
 file(MAKE_DIRECTORY "${folder}")
@@ -33,22 +47,3 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "scrivel failed (${status}); ${OUTPUT} is left as it was")
 endif()
 file(RENAME "${OUTPUT}.new" "${OUTPUT}")
-
-# The depfile, in make's syntax; a rule without prerequisites for each file keeps a removed one from
-# stopping the build.
-function(escape path out)
-  string(REPLACE "\\" "\\\\" path "${path}")
-  string(REPLACE " " "\\ " path "${path}")
-  string(REPLACE "#" "\\#" path "${path}")
-  string(REPLACE "$" "$$" path "${path}")
-  set(${out} "${path}" PARENT_SCOPE)
-endfunction()
-escape("${OUTPUT}" target)
-set(rules "${target}:")
-set(empty)
-foreach(path IN LISTS read)
-  escape("${path}" path)
-  string(APPEND rules " \\\n  ${path}")
-  string(APPEND empty "\n${path}:\n")
-endforeach()
-file(WRITE "${DEPFILE}" "${rules}\n${empty}")

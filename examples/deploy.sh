@@ -9,6 +9,6 @@ build() {
 
 #Mark loop below targets
 for target in "$@"; do
-    build "$target"   #Mark here not_seen
+    build "$target"
 #Mark call above built built_again
 done

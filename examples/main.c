@@ -18,7 +18,7 @@ int main(void)
     int values[] = {1, 2, 3};
     /**Mark call below first_call "the,call" */
     long result = sum_of_squares(values, 3);
-    printf("%ld\n", result);   /**Mark here hidden */ /* after code: not seen */
+    printf("%ld\n", result);
     /**Mark here printed */
     return 0;
 }

@@ -6,7 +6,7 @@ package body Queue is
    procedure Push (Q : in out Queue_T; X : Integer) is
    begin
       Q.Last := Q.Last + 1;
-      Q.Items (Q.Last) := X;   ---Mark here not_seen
+      Q.Items (Q.Last) := X;
    end Push;
 
    ---Mark loop below spanning drain drain,all

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -35,6 +37,10 @@ std::string Random_Bytes(std::mt19937& random, std::size_t size, std::string_vie
         case 4:
             if (random() % 8 == 0) bytes += std::string(1990 + random() % 30, 'x');
             break;
+        case 5:
+            // The end of the word "mark", in some letter case, for a sieve that stops at it.
+            bytes += std::array<const char*, 4>{"rk", "Rk", "rK", "RK"}[random() % 4];
+            break;
         default:
             bytes += static_cast<char>("ab  \t/*M-k"[random() % 10]);
         }
@@ -55,7 +61,9 @@ Passed_T Rule(const char* first, const char* last, const Sieve_T& sieve) {
         for (const char* p = line; p <= feed; ++p) {
             bool tag = sieve.Has_Tag && p[0] == sieve.Head && p[sieve.Reach] == sieve.Tail;
             bool page = sieve.Page_Breaks && p[0] == '\n' && p[1] == '\f';
-            if (tag || page) return {line, lines};
+            bool word = sieve.Has_Word && std::tolower(static_cast<unsigned char>(p[0])) == sieve.Word_Head &&
+                        std::tolower(static_cast<unsigned char>(p[1])) == sieve.Word_Tail;
+            if (tag || page || word) return {line, lines};
         }
         if (feed - line > static_cast<std::ptrdiff_t>(sieve.Longest)) return {line, lines};
         ++lines;
@@ -90,12 +98,24 @@ TEST(Bytes, SieveTakesTheRarestNeighbouringBytesOfTheTag) {
     }
 }
 
+TEST(Bytes, SieveLooksForTheEndOfAWordInLowerCase) {
+    for (std::string_view word : {"mark", "MARK", "MaRk"}) {
+        Sieve_T sieve("/**Mark", false, 2000, word);
+        EXPECT_TRUE(sieve.Has_Word) << word;
+        EXPECT_EQ(sieve.Word_Head, 'r') << word;
+        EXPECT_EQ(sieve.Word_Tail, 'k') << word;
+    }
+    EXPECT_FALSE(Sieve_T("/**Mark", false, 2000).Has_Word);
+}
+
 TEST(Bytes, PassLinesFastAndPlainAgreeWithTheRule) {
     if (Use(Kind_T::Fast) != Kind_T::Fast) GTEST_SKIP() << "the processor lacks the fast routines";
     std::mt19937 random(20261222);
     for (std::string_view tag : {"", "/**Mark", "#", "---Mark", "a very long tag of many bytes"}) {
-        for (bool pages : {false, true}) {
-            Sieve_T sieve(tag, pages, 2000);
+        for (int kind = 0; kind < 4; ++kind) {
+            bool pages = kind % 2 == 1;
+            // A word stops its lines too: in any letter case, so the random bytes hold it in both.
+            Sieve_T sieve(tag, pages, 2000, kind >= 2 ? "mark" : "");
             for (int round = 0; round < 60; ++round) {
                 std::string bytes = Random_Bytes(random, 200 + random() % 6000, tag);
                 std::vector<char> buffer(bytes.size() + Slack + 64, 'z');
@@ -215,6 +235,47 @@ TEST(Bytes, FindAnyAndFindNotAnyFastAndPlainAgreeOnEveryAlignmentAndLength) {
                 EXPECT_EQ(Find_Not_Any(exact_not.data(), exact_not.data() + size, set) - exact_not.data(),
                           static_cast<std::ptrdiff_t>(expected_not));
             }
+        }
+    }
+    Use(Kind_T::Fast);
+}
+
+// Every line feed of a range, batch after batch, in order and once, by both routines; dense runs of line
+// feeds fill a batch, and a range may begin and end anywhere.
+TEST(Bytes, FindLineFeedsFastAndPlainReportEveryLineFeed) {
+    std::mt19937 random(20261224);
+    auto all_feeds = [](const char* first, const char* last) {
+        std::vector<std::size_t> offsets;
+        std::uint32_t feeds[Feeds_Room];
+        for (const char* from = first; from < last;) {
+            Feeds_T found = Find_Line_Feeds(from, last, feeds);
+            EXPECT_LE(found.Count, Feeds_Room);
+            EXPECT_TRUE(found.Searched == last || found.Count > 0);
+            for (std::size_t i = 0; i < found.Count; ++i) {
+                EXPECT_LT(from + feeds[i], found.Searched);
+                offsets.push_back(static_cast<std::size_t>(from + feeds[i] - first));
+            }
+            from = found.Searched;
+        }
+        return offsets;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = round % 3 == 0 ? std::string(random() % 2000, '\n') : Random_Bytes(random, random() % 3000, "/**Mark");
+        for (char& c : bytes) {
+            if (round % 3 == 0 && random() % 5 == 0) c = 'q';
+        }
+        std::vector<char> buffer(bytes.size() + Slack + 64, '\n');
+        std::size_t offset = static_cast<std::size_t>(round) % 64;
+        std::copy(bytes.begin(), bytes.end(), buffer.begin() + static_cast<std::ptrdiff_t>(offset));
+        const char* first = buffer.data() + offset;
+        const char* last = first + bytes.size();
+        std::vector<std::size_t> expected;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n') expected.push_back(i);
+        }
+        for (auto kind : {Kind_T::Plain, Kind_T::Fast}) {
+            Use(kind);
+            ASSERT_EQ(all_feeds(first, last), expected) << "round " << round << " kind " << int(kind);
         }
     }
     Use(Kind_T::Fast);

@@ -44,13 +44,13 @@ const char* Setpriv() {
 }
 
 // Runs the binary in folder with stdout on out_fd and stderr on err_fd; returns the wait status.
-int Spawn(const std::vector<std::string>& args, const std::string& folder, int out_fd, int err_fd,
-          bool unprivileged) {
+int Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& folder, int out_fd,
+          int err_fd, bool unprivileged, const std::string& input) {
     std::vector<std::string> command;
     if (unprivileged && ::geteuid() == 0) {
         command = {Setpriv(), "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     }
-    command.push_back(Binary());
+    command.push_back(program);
     command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& word : command) argv.push_back(word.data());
@@ -61,7 +61,7 @@ int Spawn(const std::vector<std::string>& args, const std::string& folder, int o
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
         ::dup2(out_fd, 1);
         ::dup2(err_fd, 2);
-        int null = ::open("/dev/null", O_RDONLY);
+        int null = ::open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
         ::dup2(null, 0);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -113,6 +113,11 @@ bool Can_Run_Unprivileged(std::string& why) {
 
 Run_Result Run_Scrivel(const std::vector<std::string>& args, const std::vector<Fixture_File>& files,
                        Run_Options options) {
+    return Run_Program(Binary(), args, files, options);
+}
+
+Run_Result Run_Program(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<Fixture_File>& files, Run_Options options, const std::string& input) {
     Temp_Dir temp;
     const std::string& folder_path = options.Folder.empty() ? temp.Path() : options.Folder;
     for (const auto& file : options.Folder.empty() ? files : std::vector<Fixture_File>{}) {
@@ -132,7 +137,7 @@ Run_Result Run_Scrivel(const std::vector<std::string>& args, const std::vector<F
     std::string out_path = streams.Path() + "/out", err_path = streams.Path() + "/err";
     int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int status = Spawn(args, folder_path, out_fd, err_fd, options.Unprivileged);
+    int status = Spawn(program, args, folder_path, out_fd, err_fd, options.Unprivileged, input);
     ::close(out_fd);
     ::close(err_fd);
     result.Out = Read_File(out_path);
@@ -148,7 +153,7 @@ Run_Result Run_Scrivel(const std::vector<std::string>& args, const std::vector<F
         pid_t pid = ::fork();
         if (pid == 0) {
             ::close(pipe_fds[0]);
-            int s = Spawn(args, folder_path, pipe_fds[1], pipe_fds[1], options.Unprivileged);
+            int s = Spawn(program, args, folder_path, pipe_fds[1], pipe_fds[1], options.Unprivileged, input);
             ::_exit(WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s));
         }
         ::close(pipe_fds[1]);

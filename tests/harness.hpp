@@ -42,6 +42,12 @@ const char* Binary();
 Run_Result Run_Scrivel(const std::vector<std::string>& args, const std::vector<Fixture_File>& files,
                        Run_Options options = {});
 
+// Runs another binary of the build (scrivel-check) as Run_Scrivel runs scrivel; when input is not empty, the
+// file of that name in the folder is standard input instead of /dev/null.
+Run_Result Run_Program(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<Fixture_File>& files, Run_Options options = {},
+                       const std::string& input = {});
+
 // Whether an unprivileged run is possible here (root with setpriv, or not root at all); when not, why.
 bool Can_Run_Unprivileged(std::string& why);
 

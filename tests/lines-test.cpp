@@ -181,6 +181,9 @@ TEST(Lines, Table) {
          "f:1:[1]\nf:2:[2]\nf:3:[3]\nf:4:[4]\nf:5:[5]\nf:6:[6]\nf:6:" + too_long + "\nf:7:[y]\nf:8:[z]\n"},
         {"4500 characters", Repeat('x', 4000) + Repeat('y', 500), true,
          "f:" + too_long + "\nf:" + too_long + "\nf:1:[" + Repeat('y', 500) + "]\n"},
+        {"2001 characters and no line feed", Repeat('x', 2001), true, "f:" + too_long + "\nf:1:[x]\n"},
+        {"4001 characters and no line feed, read as a pipe", Repeat('x', 4001), false,
+         "f:" + too_long + "\nf:" + too_long + "\nf:1:[x]\n"},
         {"4000 characters: the last piece is whole", Repeat('x', 4000) + "\n", true,
          "f:" + too_long + "\nf:1:[" + long_line + "]\n"},
         {"last piece trimmed", Repeat('x', 2000) + "  y  \n", true, "f:" + too_long + "\nf:1:[y]\n"},
@@ -467,4 +470,67 @@ TEST(Skipping, CountedLinesReachTheLookBackTrimmedAsAnyLine) {
         Mark_Lines_T Mark_Lines() const override { return {Mark_Lines_T::Kind_T::Beginning_With, "@M"}; }
     } scanner;
     EXPECT_EQ(Read_With(scanner, "   code  \nother\n@M above a\n", true), "a,f,1,any,above\n");
+}
+
+TEST(Skipping, ModelAgreesAcrossBlockBoundaries) {
+    // Counted lines run up to the end of a read block, ending 0 to 4 bytes before it, and marks, comments,
+    // page breaks and long runs follow across it: a page break whose form feed opens the next block, a mark
+    // line cut by the block's end, a line feed that waits for the bytes after it.
+    const char* const pieces[] = {"\n", "\n", "\n\f", "\f", " ", "x", "#M here h", "#M above a", "#M below b",
+                                  "# c", "code"};
+    For_Each_Width([&] {
+        std::mt19937 random(20261224);
+        for (int round = 0; round < 100; ++round) {
+            std::size_t boundary = Scrivel::Lines::Block_Size * (1 + round % 2) - round % 5;
+            const std::string filler = "    int filler_line_of_forty_characters;\n";
+            std::string bytes;
+            while (bytes.size() + 2 * filler.size() <= boundary) bytes += filler;
+            bytes += std::string(boundary - bytes.size() - 1, ' ') + "\n";
+            // Now and then the form feed of a page break is the first byte of the next block.
+            if (round % 3 == 0) bytes += "\f#M here p\n";
+            for (int n = 0; n < 40; ++n) {
+                if (random() % 15 == 0) {
+                    bytes += std::string(random() % 4500, random() % 2 ? 'y' : ' ');
+                } else {
+                    bytes += pieces[random() % std::size(pieces)];
+                }
+            }
+            Scrivel::Lines::Seam_T seam;
+            for (bool regular : {true, false}) {
+                ASSERT_EQ(Marks_Of(bytes, regular, seam), Model_Output(bytes, regular))
+                    << "round " << round << (regular ? ", plain file" : ", read as a pipe");
+            }
+        }
+    });
+}
+
+TEST(Skipping, LinesOfPlainCodeAreCountedNotExamined) {
+    // The tag scanner, counting the lines it examines.
+    class Counting_Scanner_T final : public Scanner_T {
+    public:
+        bool Examine_Line(std::string_view line) const override {
+            ++Examined;
+            return Examine_Comment_Line(line, "#", "#M", "");
+        }
+        Option_Result Take_Option(std::string_view) override { return {}; }
+        bool Takes_Suffix(std::string_view) const override { return true; }
+        Mark_Lines_T Mark_Lines() const override { return Comment_Mark_Lines("#", "#M"); }
+        mutable std::size_t Examined = 0;
+    };
+    std::string code;
+    for (int i = 0; i < 10000; ++i) code += "int x = a % b;\n";
+    const std::string bytes = code + "#M here h\n" + code + "#M above a\n";
+    for (bool skip : {true, false}) {
+        SCOPED_TRACE(skip ? "skipping" : "every line");
+        Counting_Scanner_T scanner;
+        Scrivel::Lines::Seam_T seam;
+        seam.Skip = skip;
+        EXPECT_EQ(Read_With(scanner, bytes, true, seam), "h,f,10001,any,here\na,f,20001,any,above\n");
+        // Skipping: a handful, the two mark lines and the lines the look back examines.
+        if (skip) {
+            EXPECT_LE(scanner.Examined, 8u);
+        } else {
+            EXPECT_EQ(scanner.Examined, 20002u);
+        }
+    }
 }

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <iterator>
 #include <string>
 
 using namespace Marks::Scanners;
@@ -29,6 +32,12 @@ public:
     std::string Name;
     int Asked = 0;
 };
+
+std::string Upper_Case(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
 
 }  // namespace
 
@@ -80,6 +89,44 @@ TEST(Registry, ProgramScannersBySuffix) {
         EXPECT_EQ(Scanner_For_Suffix(c.Suffix), expected) << c.Suffix;
     }
     EXPECT_EQ(run.Captured().Both, "");
+}
+
+// The scanners answer from the table of format words: every option of a format chooses its scanner (those
+// that take a value once the syntax is complete), every suffix in either letter case maps to it, and the
+// options of the choice by suffix bring a file back to its suffix's format.
+TEST(Registry, EveryFormatWordReachesItsFormat) {
+    static const struct {
+        Format_T Format;
+        Scanner_Ref (*Scanner)();
+    } formats[] = {{Format_T::C, C::Instance}, {Format_T::Fixed, Fixed::Instance}, {Format_T::Opt, Opt::Instance}};
+    Harness::In_Process run;
+    EXPECT_EQ(Scanner_For_Option("-com=#"), nullptr);
+    EXPECT_EQ(Scanner_For_Option("-pre=#Mark"), Opt::Instance());
+    std::size_t by_suffix = 0;
+    for (const Format_Word_T& word : Format_Words()) {
+        SCOPED_TRACE(std::string(word.Word));
+        if (word.Format == Format_T::By_Suffix) {
+            ASSERT_EQ(word.Use, Word_Use_T::Option);
+            Harness::Run_Result result = Harness::Run_Scrivel({"-ada", std::string(word.Word), "m.c"},
+                                                              {{"m.c", "/**Mark here x */\n"}});
+            EXPECT_EQ(result.Both, "x,m.c,1,any,here\n");
+            ++by_suffix;
+            continue;
+        }
+        const auto* format = std::ranges::find(formats, word.Format, [](const auto& row) { return row.Format; });
+        ASSERT_NE(format, std::end(formats));
+        Scanner_Ref scanner = format->Scanner();
+        if (word.Use == Word_Use_T::Suffix) {
+            EXPECT_EQ(Scanner_For_Suffix(word.Word), scanner);
+            EXPECT_EQ(Scanner_For_Suffix(Upper_Case(word.Word)), scanner);
+        } else {
+            EXPECT_EQ(Scanner_For_Option(word.Word), scanner);
+            EXPECT_EQ(Scanner_For_Option(std::string(word.Word) + (Takes_Value(word.Use) ? "x" : "x=")),
+                      Takes_Value(word.Use) ? scanner : nullptr);
+        }
+    }
+    EXPECT_EQ(by_suffix, 1u);
+    EXPECT_EQ(run.Captured().Out, "");
 }
 
 TEST(Registry, FullTableReportsTheFiftyFirstOnceAndIgnoresTheRest) {

@@ -8,6 +8,7 @@
 #include "e2e.hpp"
 #include "scrivel-lines.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -46,11 +48,22 @@ struct Child_T {
 // Limits set on the child before it runs scrivel (setrlimit resources and their values).
 using Limits_T = std::vector<std::pair<int, rlim_t>>;
 
+// The signals whose default action ends a process and that a process can catch, but for those of a fault
+// in the program (SIGSEGV and the like) and SIGPIPE and SIGXFSZ, which scrivel ignores.
+std::vector<int> Stop_Signals() {
+    std::vector<int> signals{SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM, SIGTERM,
+                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+    return signals;
+}
+
 // Starts scrivel in folder with in, out and err (file descriptors, or Closed) as its standard streams,
-// under the limits, with SIGINT and SIGTERM at their default actions whatever the test inherited.
-// The environment is the test's, with the extra entries ("NAME=value") added.
+// under the limits, with every stop signal at its default action and none blocked, whatever the test
+// inherited, but for those ignored. The environment is the test's, with the extra entries ("NAME=value")
+// added.
 pid_t Start_Child(const std::vector<std::string>& args, const std::string& folder, int in, int out, int err,
-                  const Limits_T& limits = {}, std::vector<std::string> extra_environment = {}) {
+                  const Limits_T& limits = {}, std::vector<std::string> extra_environment = {},
+                  const std::vector<int>& ignored = {}) {
     std::vector<std::string> words{Harness::Binary()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -60,6 +73,7 @@ pid_t Start_Child(const std::vector<std::string>& args, const std::string& folde
     for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
     for (auto& entry : extra_environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
+    const std::vector<int> stop_signals = Stop_Signals();  // made before the fork: the child only asks
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
@@ -71,7 +85,11 @@ pid_t Start_Child(const std::vector<std::string>& args, const std::string& folde
                 ::_exit(126);
             }
         }
-        for (int signal : {SIGINT, SIGTERM}) std::signal(signal, SIG_DFL);
+        for (int signal : stop_signals) std::signal(signal, SIG_DFL);
+        for (int signal : ignored) std::signal(signal, SIG_IGN);
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         for (auto [resource, value] : limits) {
             rlimit limit{value, value};
             if (::setrlimit(resource, &limit) != 0) ::_exit(126);
@@ -355,6 +373,39 @@ TEST(HostileInput, HugeInputKeepsMemoryBounded) {
     }
 }
 
+// One line of 64 MiB without a line feed costs about what the same bytes in lines of 2001 characters cost
+// (one diagnostic each), not a search of the rest of the block for every piece of 2000 dropped; also when
+// every byte is the one the tag is looked for by. The fastest of three runs of each is compared.
+TEST(HostileInput, GiantLineCostsWhatItsBytesCostInLines) {
+    const std::size_t line = 2001, size = (64u << 20) / (line + 1) * (line + 1);
+    Harness::Temp_Dir sources;
+    for (char fill : {'x', '*'}) {
+        SCOPED_TRACE(std::string("every byte ") + fill);
+        sources.Write("giant.c", std::string(size, fill));
+        sources.Write("lines.c", Repeat(std::string(line, fill) + "\n", size / (line + 1)));
+        auto fastest = [&](const std::string& file, const std::string& expected_err) {
+            auto best = std::chrono::steady_clock::duration::max();
+            for (int run = 0; run < 3; ++run) {
+                auto start = std::chrono::steady_clock::now();
+                Captured_T got = Run_Captured({file}, sources.Path());
+                best = std::min(best, std::chrono::steady_clock::now() - start);
+                EXPECT_EQ(got.Child.Status, 0);
+                EXPECT_EQ(got.Out, "");
+                EXPECT_TRUE(got.Err == expected_err) << got.Err.size() << " bytes on stderr, " << expected_err.size()
+                                                     << " expected";
+            }
+            return std::chrono::duration_cast<std::chrono::milliseconds>(best);
+        };
+        auto giant = fastest("giant.c", Repeat("giant.c:" + Too_Long + "\n", (size - 1) / 2000));
+        // Each drop is said of the line before, the last one that reached the scanner.
+        std::string lines_err = "lines.c:" + Too_Long + "\n";
+        for (std::size_t n = 1; n < size / (line + 1); ++n) lines_err += "lines.c:" + std::to_string(n) + ":" + Too_Long + "\n";
+        auto lines = fastest("lines.c", lines_err);
+        EXPECT_LE(giant, 2 * lines + std::chrono::milliseconds(30))
+            << "giant line " << giant.count() << " ms, the same bytes in lines " << lines.count() << " ms";
+    }
+}
+
 // A form feed after a line feed restarts the numbering only in a plain file; through a FIFO or a pipe
 // named as /dev/stdin it is an ordinary character.
 TEST(HostileInput, PipesAndFifosHaveNoPageBreaks) {
@@ -562,7 +613,8 @@ std::string Read_To_End(int fd) {
 }  // namespace
 
 // Under a file-size limit (ulimit -f) a write fails (EFBIG) instead of ending the process, and a plain file
-// is taken back to the end of its last whole line, never before what it held when the run began.
+// is taken back to the end of its last whole line, never before what it held when the run began; a later
+// write lands right after that line. Bytes the run wrote over the file's own (1<>) are not taken back.
 TEST(RunFaults, FileSizeLimitLeavesWholeLines) {
     const std::size_t limit = 4000;
     const std::string results = Results("m", "r.c", 1, 400, ",any,here");
@@ -583,25 +635,51 @@ TEST(RunFaults, FileSizeLimitLeavesWholeLines) {
     }
     std::string one_file = Whole_Lines_Within(together, limit);
     if (one_file.size() + Cannot_Write.size() <= limit) one_file += Cannot_Write;
+    // A limit inside the diagnostic of line 150 that leaves room for "Cannot write the results." after the
+    // line before it, once the cut line is taken back.
+    const std::string before_150 = together.substr(0, together.find("a.c:150:"));
+    const std::size_t roomy = before_150.size() + Cannot_Write.size() + 4;
+    ASSERT_GT(together.find('\n', before_150.size()) + 1, roomy);
+    // A file longer than the limit that the run writes into from its start (1<>): what the run wrote over
+    // stays, cut line and all, and so do the bytes after it.
+    std::string kept;
+    for (int n = 1; n <= 2000; ++n) kept += "kept line " + std::to_string(100000 + n).substr(1) + " of an earlier file\n";
 
+    enum class Open_T { Truncate, Append, Read_Write };
+    enum class Err_T { Apart, Same_Descriptor, Opened_Twice };
     struct Case {
         const char* Name;
         std::string Source;
-        std::string Earlier;  // what standard output's file holds before the run, which appends to it
-        bool One_File;        // both streams on one descriptor
+        std::string Earlier;  // what standard output's file holds before the run
+        Open_T Open;
+        Err_T Err;            // standard error: a file of its own, or standard output's file (2>&1, 2>F)
+        std::size_t Limit;
         std::string Expected_Out;
         std::string Expected_Err;
     };
     const std::string earlier_full = Repeat("earlier\n", 499);  // 3992 bytes: no result line fits
     const std::string earlier_some = Repeat("earlier\n", 495);  // 3960 bytes: two fit
     const Case cases[] = {
-        {"standard output over the limit", "r.c", "", false, Whole_Lines_Within(results, limit), Cannot_Write},
-        {"standard error over the limit: every result still written", "o.c", "", false, override_results,
-         Whole_Lines_Within(override_errors, limit)},
-        {"appending, no line of this run fits", "r.c", earlier_full, false, earlier_full, Cannot_Write},
-        {"appending, the lines that fit", "r.c", earlier_some, false,
+        {"standard output over the limit", "r.c", "", Open_T::Truncate, Err_T::Apart, limit,
+         Whole_Lines_Within(results, limit), Cannot_Write},
+        {"standard error over the limit: every result still written", "o.c", "", Open_T::Truncate, Err_T::Apart,
+         limit, override_results, Whole_Lines_Within(override_errors, limit)},
+        {"appending, no line of this run fits", "r.c", earlier_full, Open_T::Append, Err_T::Apart, limit,
+         earlier_full, Cannot_Write},
+        {"appending, the lines that fit", "r.c", earlier_some, Open_T::Append, Err_T::Apart, limit,
          earlier_some + Whole_Lines_Within(results, limit - earlier_some.size()), Cannot_Write},
-        {"both streams in one file", "a.c", "", true, one_file, ""},
+        {"both streams in one file", "a.c", "", Open_T::Truncate, Err_T::Same_Descriptor, limit, one_file, ""},
+        {"both streams in one file, the message right after the last whole line", "a.c", "", Open_T::Truncate,
+         Err_T::Same_Descriptor, roomy, before_150 + Cannot_Write, ""},
+        {"one file opened twice (>F 2>F): the message after the lines, not over them", "a.c", "",
+         Open_T::Truncate, Err_T::Opened_Twice, roomy, before_150 + Cannot_Write, ""},
+        {"one file opened twice, no room for the message", "a.c", "", Open_T::Truncate, Err_T::Opened_Twice,
+         limit, one_file, ""},
+        {"read-write over a longer file: its bytes after the run's writes stay", "r.c", kept,
+         Open_T::Read_Write, Err_T::Apart, limit, results.substr(0, limit) + kept.substr(limit), Cannot_Write},
+        {"read-write over a shorter file: the run's own bytes past its end are taken back", "r.c",
+         Repeat("earlier\n", 100), Open_T::Read_Write, Err_T::Apart, limit, Whole_Lines_Within(results, limit),
+         Cannot_Write},
     };
     Harness::Temp_Dir sources;
     sources.Write("r.c", Repeat("/**Mark here m */\n", 400));
@@ -611,23 +689,25 @@ TEST(RunFaults, FileSizeLimitLeavesWholeLines) {
         SCOPED_TRACE(c.Name);
         Harness::Temp_Dir streams;
         std::string out_path = streams.Write("out", c.Earlier), err_path = streams.Path() + "/err";
-        int out = Open_Output(out_path, c.Earlier.empty() ? O_TRUNC : O_APPEND);
-        int err = c.One_File ? out : Open_Output(err_path);
+        int out = c.Open == Open_T::Read_Write
+                      ? ::open(out_path.c_str(), O_RDWR | O_CLOEXEC)
+                      : Open_Output(out_path, c.Open == Open_T::Append ? O_APPEND : O_TRUNC);
+        int err = c.Err == Err_T::Same_Descriptor ? out : Open_Output(c.Err == Err_T::Opened_Twice ? out_path : err_path);
         int null = Open_Null();
         Child_T child = Run_Child({c.Source}, sources.Path(), null, out, err, std::chrono::seconds(20),
-                                  {{RLIMIT_FSIZE, limit}});
+                                  {{RLIMIT_FSIZE, c.Limit}});
         for (int fd : {out, err, null}) ::close(fd);
         EXPECT_EQ(child.Status, 1);
         EXPECT_EQ(Slurp(out_path), c.Expected_Out);
-        if (!c.One_File) {
+        if (c.Err == Err_T::Apart) {
             EXPECT_EQ(Slurp(err_path), c.Expected_Err);
         }
     }
 }
 
-// SIGINT or SIGTERM while results go into a file: the write under way is finished, so the file ends after
-// a whole line, and then the run ends as the signal's default action ends it. A long file name makes the
-// run spend most of its time in writes, where the signal lands.
+// A stop signal (SIGHUP, SIGINT, SIGTERM, SIGUSR1, ...) while results go into a file: the write under way
+// is finished, so the file ends after a whole line, and then the run ends as the signal's default action
+// ends it. A long file name makes the run spend most of its time in writes, where the signal lands.
 TEST(RunFaults, StopSignalNeverCutsALineInAFile) {
     const long count = 400000;
     const std::string name = std::string(150, 'n') + ".c";
@@ -635,15 +715,22 @@ TEST(RunFaults, StopSignalNeverCutsALineInAFile) {
     sources.Write(name, Repeat("/**Mark here m */\n", std::size_t(count)));
     int null = Open_Null();
     int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    for (int round = 0; round < 16; ++round) {
-        int signal = round % 2 == 0 ? SIGTERM : SIGINT;
+    // The named ones, and the first and last of the real-time ones.
+    std::vector<int> signals;
+    for (int signal : Stop_Signals()) {
+        if (signal < SIGRTMIN || signal == SIGRTMIN || signal == SIGRTMAX) signals.push_back(signal);
+    }
+    const int rounds = 3 * int(signals.size());
+    for (int round = 0; round < rounds; ++round) {
+        int signal = signals[std::size_t(round) % signals.size()];
         SCOPED_TRACE("round " + std::to_string(round) + ", signal " + std::to_string(signal));
         Harness::Temp_Dir streams;
         std::string out_path = streams.Path() + "/out";
         int out = Open_Output(out_path);
-        pid_t pid = Start_Child({name}, sources.Path(), null, out, err);
+        // No core file for the signals whose default action writes one (SIGQUIT, SIGXCPU).
+        pid_t pid = Start_Child({name}, sources.Path(), null, out, err, {{RLIMIT_CORE, 0}});
         // Spread over the run, which takes longer than the last of these.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1 + round));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + round * 16 / rounds));
         ::kill(pid, signal);
         Child_T child = Wait_Child(pid, std::chrono::seconds(20));
         ::close(out);
@@ -687,6 +774,13 @@ TEST(RunFaults, StopSignalEndsAWaitAtOnce) {
         {"a pipe that stays silent", Wait_T::Silent_Pipe, {"a.c", "-c", "/dev/stdin"}, SIGINT,
          "a1,a.c,1,any,here\n"},
         {"a reader that does not read", Wait_T::Reader_That_Does_Not_Read, {"big.c"}, SIGTERM, ""},
+        {"a FIFO that never gets a writer, SIGHUP", Wait_T::Fifo_Writer, {"a.c", "fifo.c"}, SIGHUP,
+         "a1,a.c,1,any,here\n"},
+        {"a pipe that stays silent, SIGUSR1", Wait_T::Silent_Pipe, {"a.c", "-c", "/dev/stdin"}, SIGUSR1,
+         "a1,a.c,1,any,here\n"},
+        {"a reader that does not read, SIGALRM", Wait_T::Reader_That_Does_Not_Read, {"big.c"}, SIGALRM, ""},
+        {"a FIFO that never gets a writer, the last real-time signal", Wait_T::Fifo_Writer, {"a.c", "fifo.c"},
+         SIGRTMAX, "a1,a.c,1,any,here\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -724,6 +818,44 @@ TEST(RunFaults, StopSignalEndsAWaitAtOnce) {
             if (fd >= 0) ::close(fd);
         }
     }
+}
+
+// Every stop signal is caught, so that none can cut a line in a file (which a signal does only now and
+// then); one that was ignored when the run began (nohup, a background job) stays ignored. The dispositions
+// are read from /proc while the run waits for a FIFO's writer.
+TEST(RunFaults, EveryStopSignalIsCaughtButAnIgnoredOneStaysIgnored) {
+    Harness::Temp_Dir sources;
+    sources.Write("a.c", "/**Mark here a1 */\n");
+    ASSERT_EQ(::mkfifo((sources.Path() + "/fifo.c").c_str(), 0644), 0);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    int null = Open_Null();
+    int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const std::vector<int> ignored{SIGHUP, SIGUSR2};
+    pid_t pid = Start_Child({"a.c", "fifo.c"}, sources.Path(), null, ends[1], err, {}, {}, ignored);
+    ::close(ends[1]);
+    // The result of a.c is out once the run waits for the FIFO.
+    EXPECT_EQ(Read_Line_Within(ends[0]), "a1,a.c,1,any,here\n");
+    auto mask = [&](const std::string& field) {
+        std::string status = Slurp("/proc/" + std::to_string(pid) + "/status");
+        std::size_t at = status.find("\n" + field + ":\t");
+        return at == std::string::npos ? 0ull : std::stoull(status.substr(at + field.size() + 3, 16), nullptr, 16);
+    };
+    unsigned long long caught = mask("SigCgt"), ignoring = mask("SigIgn");
+    for (int signal : Stop_Signals()) {
+        bool was_ignored = std::find(ignored.begin(), ignored.end(), signal) != ignored.end();
+        unsigned long long bit = 1ull << (signal - 1);
+        EXPECT_EQ((caught & bit) != 0, !was_ignored) << "signal " << signal << " caught";
+        EXPECT_EQ((ignoring & bit) != 0, was_ignored) << "signal " << signal << " ignored";
+    }
+    ::kill(pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "an ignored SIGHUP ended the run";
+    ::kill(pid, SIGUSR1);
+    Child_T child = Wait_Child(pid, std::chrono::seconds(5));
+    EXPECT_EQ(child.Status, 128 + SIGUSR1);
+    for (int fd : {ends[0], null, err}) ::close(fd);
 }
 
 // A FIFO whose writer waits for what the run has found so far: the result reaches it before the run waits
@@ -768,7 +900,30 @@ TEST(FifoInput, ResultsGoOutBeforeTheRunWaitsForAWriter) {
     ::close(err);
 }
 
-// Too few file descriptors is the run's failure, not the file's: the line stays, the status is 1. The limit
+// A pipe that has given a mark line and then waits: the result is out while the run waits for the rest.
+TEST(FifoInput, ResultsGoOutWhileAReadOfAPipeWaits) {
+    Harness::Temp_Dir sources;
+    int in[2], out[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t pid = Start_Child({"-c", "/dev/stdin"}, sources.Path(), in[0], out[1], err);
+    ::close(in[0]);
+    ::close(out[1]);
+    const std::string mark = "/**Mark here a */\n", more = "x;\n";
+    EXPECT_EQ(::write(in[1], mark.data(), mark.size()), ssize_t(mark.size()));
+    EXPECT_EQ(Read_Line_Within(out[0]), "a,/dev/stdin,1,any,here\n");
+    EXPECT_EQ(::write(in[1], more.data(), more.size()), ssize_t(more.size()));
+    ::close(in[1]);
+    Child_T child = Wait_Child(pid, std::chrono::seconds(5));
+    EXPECT_EQ(Read_To_End(out[0]), "");
+    EXPECT_EQ(child.Status, 0);
+    ::close(out[0]);
+    ::close(err);
+}
+
+// Too few file descriptors is the run's failure, not the file's: the line stays, the status is 1, and a
+// missing file is still one that cannot be found. The limit
 // is set once the program runs (a dynamic loader needs descriptors too): while it reads a FIFO, whose
 // writer is the test.
 TEST(RunFaults, NoFileDescriptorLeftFailsTheRun) {
@@ -784,7 +939,7 @@ TEST(RunFaults, NoFileDescriptorLeftFailsTheRun) {
     Harness::Temp_Dir streams;
     std::string out_path = streams.Path() + "/out", err_path = streams.Path() + "/err";
     int out = Open_Output(out_path), err = Open_Output(err_path), null = Open_Null();
-    pid_t pid = Start_Child({"fifo.c", "a.c", "b.c"}, sources.Path(), null, out, err);
+    pid_t pid = Start_Child({"fifo.c", "a.c", "missing.c", "a.c/x.c", "b.c"}, sources.Path(), null, out, err);
     // Opens once the run has opened the FIFO; none of the run's own descriptors is free after that.
     int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     rlimit three{3, 3};
@@ -793,7 +948,9 @@ TEST(RunFaults, NoFileDescriptorLeftFailsTheRun) {
     Child_T child = Wait_Child(pid, std::chrono::seconds(20));
     for (int fd : {out, err, null}) ::close(fd);
     EXPECT_EQ(Slurp(out_path), "");
-    EXPECT_EQ(Slurp(err_path), "a.c:Cannot open this file.\nb.c:Cannot open this file.\n");
+    // A name that leads to no file is told apart without a descriptor.
+    EXPECT_EQ(Slurp(err_path), "a.c:Cannot open this file.\nmissing.c:Cannot find this file.\n"
+                               "a.c/x.c:Cannot find this file.\nb.c:Cannot open this file.\n");
     EXPECT_EQ(child.Status, 1);
 }
 
@@ -842,26 +999,36 @@ TEST(RunFaults, OutOfMemorySaysSoAfterTheResults) {
 #endif
 }
 
-// An input that is the very file standard output writes to is not read: its results would grow it without
-// end. The run goes on, its status unchanged.
+// An input that is the very file standard output or standard error writes to is not read: its results or
+// its diagnostics would grow it without end (each diagnostic read back making more). The run goes on, its
+// status unchanged.
 TEST(Driver, InputThatIsTheOutputIsNotRead) {
+    enum class Err_T { Own_File, Into_Sources, Same_As_Out };
     struct Case {
         const char* Name;
         std::vector<std::string> Args;
         std::string Earlier;  // the output file's bytes before a run that appends to it; none: it truncates
+        Err_T Err;            // standard error to a file of its own, to err.txt among the sources, or 2>&1
+        std::string Err_Earlier;  // err.txt's bytes before a run that appends to it; none: it truncates
         std::string Expected_Out;
         std::string Expected_Err;
     };
     const std::string seed = "a,seed.txt,1,any,any\nb,seed.txt,2,any,any\n";
+    const std::string out_is_input = "out.txt:Input file is also the output.\n";
     const Case cases[] = {
-        {"written over", {"-com=", "-pre=", "seed.txt", "out.txt"}, "", seed,
-         "out.txt:Input file is also the output.\n"},
+        {"written over", {"-com=", "-pre=", "seed.txt", "out.txt"}, "", Err_T::Own_File, "", seed, out_is_input},
         {"appended to: its earlier lines are not read either", {"-com=", "-pre=", "out.txt", "seed.txt"},
-         "old\n", "old\n" + seed, "out.txt:Input file is also the output.\n"},
-        {"named by another path", {"-com=", "-pre=", "./out.txt", "seed.txt"}, "", seed,
+         "old\n", Err_T::Own_File, "", "old\n" + seed, out_is_input},
+        {"named by another path", {"-com=", "-pre=", "./out.txt", "seed.txt"}, "", Err_T::Own_File, "", seed,
          "./out.txt:Input file is also the output.\n"},
-        {"a hard link to it", {"-com=", "-pre=", "link.txt", "seed.txt"}, "", seed,
+        {"a hard link to it", {"-com=", "-pre=", "link.txt", "seed.txt"}, "", Err_T::Own_File, "", seed,
          "link.txt:Input file is also the output.\n"},
+        {"standard error appended to an input", {"-com=", "-pre=", "err.txt", "seed.txt"}, "",
+         Err_T::Into_Sources, "above y\n", seed, "above y\nerr.txt:Input file is also the output.\n"},
+        {"standard error written over an input named by another path", {"-com=", "-pre=", "seed.txt", "./err.txt"},
+         "", Err_T::Into_Sources, "", seed, "./err.txt:Input file is also the output.\n"},
+        {"both streams into an input (2>&1)", {"-com=", "-pre=", "out.txt", "seed.txt"}, "", Err_T::Same_As_Out, "",
+         out_is_input + seed, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -870,19 +1037,26 @@ TEST(Driver, InputThatIsTheOutputIsNotRead) {
         std::string out_path = sources.Write("out.txt", c.Earlier);
         ASSERT_EQ(::link(out_path.c_str(), (sources.Path() + "/link.txt").c_str()), 0);
         Harness::Temp_Dir streams;
-        std::string err_path = streams.Path() + "/err";
+        std::string err_path = c.Err == Err_T::Into_Sources ? sources.Write("err.txt", c.Err_Earlier)
+                                                            : streams.Path() + "/err";
         int out = Open_Output(out_path, c.Earlier.empty() ? O_TRUNC : O_APPEND);
-        int err = Open_Output(err_path), null = Open_Null();
-        Child_T child = Run_Child(c.Args, sources.Path(), null, out, err, std::chrono::seconds(20));
+        int err = c.Err == Err_T::Same_As_Out ? out : Open_Output(err_path, c.Err_Earlier.empty() ? O_TRUNC : O_APPEND);
+        int null = Open_Null();
+        // Should an input be read after all, the file-size limit ends its growth.
+        Child_T child = Run_Child(c.Args, sources.Path(), null, out, err, std::chrono::seconds(20),
+                                  {{RLIMIT_FSIZE, 1 << 20}});
         for (int fd : {out, err, null}) ::close(fd);
+        EXPECT_FALSE(child.Timed_Out);
         EXPECT_EQ(Slurp(out_path), c.Expected_Out);
-        EXPECT_EQ(Slurp(err_path), c.Expected_Err);
+        if (c.Err != Err_T::Same_As_Out) {
+            EXPECT_EQ(Slurp(err_path), c.Expected_Err);
+        }
         EXPECT_EQ(child.Status, 0);
     }
 }
 
-// Both streams into one plain file (2>&1): one buffer, so the lines of both stay in the order they were
-// produced across many hand-overs, and none is split.
+// Both streams into one file, however it is opened: one buffer, so the lines of both stay in the order
+// they were produced across many hand-overs, and none is split.
 TEST(StreamPolicy, OneFileKeepsTheOrderOfProduction) {
     Harness::Temp_Dir sources;
     sources.Write("a.c", Repeat("/**Mark above m */\n", 5000));
@@ -891,14 +1065,50 @@ TEST(StreamPolicy, OneFileKeepsTheOrderOfProduction) {
         expected += "a.c:" + std::to_string(n) + ":No markable line above this line.\nm,a.c," + std::to_string(n) +
                     ",any,above\n";
     }
-    Harness::Temp_Dir streams;
-    std::string path = streams.Path() + "/both";
-    int both = Open_Output(path), null = Open_Null();
-    Child_T child = Run_Child({"a.c"}, sources.Path(), null, both, both);
-    ::close(both);
-    ::close(null);
-    EXPECT_EQ(child.Status, 0);
-    EXPECT_TRUE(Slurp(path) == expected) << "not the lines in the order of production";
+    enum class Way_T { Write_Only, Read_Write, Opened_Twice, Socket };
+    const struct {
+        const char* Name;
+        Way_T Way;
+    } ways[] = {
+        {"one write-only descriptor (>F 2>&1)", Way_T::Write_Only},
+        {"one read-write descriptor (1<>F 2>&1)", Way_T::Read_Write},
+        {"the file opened twice (>F 2>F)", Way_T::Opened_Twice},
+        {"one socket", Way_T::Socket},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Name);
+        Harness::Temp_Dir streams;
+        std::string path = streams.Path() + "/both";
+        int out = -1, err = -1, ends[2] = {-1, -1};
+        switch (way.Way) {
+        case Way_T::Write_Only:
+            out = err = Open_Output(path);
+            break;
+        case Way_T::Read_Write:
+            out = err = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            break;
+        case Way_T::Opened_Twice:
+            out = Open_Output(path);
+            err = Open_Output(path);
+            break;
+        case Way_T::Socket:
+            ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+            out = err = ends[1];
+            break;
+        }
+        std::string through_socket;
+        std::thread reader([&] {
+            if (way.Way == Way_T::Socket) through_socket = Read_To_End(ends[0]);
+        });
+        int null = Open_Null();
+        Child_T child = Run_Child({"a.c"}, sources.Path(), null, out, err);
+        for (int fd : {out, err, null}) ::close(fd);
+        reader.join();
+        if (ends[0] >= 0) ::close(ends[0]);
+        EXPECT_EQ(child.Status, 0);
+        std::string got = way.Way == Way_T::Socket ? through_socket : Slurp(path);
+        EXPECT_TRUE(got == expected) << "not the lines in the order of production; " << got.size() << " bytes";
+    }
 }
 
 // A standard error that is a terminal sees every diagnostic at once, even while the results are held up

@@ -24,11 +24,16 @@ Reads each FILE in turn, or standard input when there is none or a FILE is "-", 
 output. A record that is not a result line is reported on standard error and skipped.
 
   -h, --help  print this text and stop
+  --version   print the version and stop
   --          every argument after it is a FILE
 
 Exit status: 0 when every record was converted, 1 when one was skipped, 2 when a FILE could not be
-read or an option was not recognized. See scrivel-to-jsonl(1) and scrivel(1).
+read, an option was not recognized or standard output could not be written (its reader gone too).
+See scrivel-to-jsonl(1) and scrivel(1).
 """
+
+# The project's version, put in by the build when it makes the command scrivel-to-jsonl of this file.
+VERSION = "@PROJECT_VERSION@"
 
 PARTS = {"any", "subprogram", "loop", "call"}
 WHERES = {"any", "here", "above", "below", "contain", "span"}
@@ -108,6 +113,14 @@ def convert(stream, label, out):
     return ok
 
 
+def version_line():
+    """What --version prints: the name and the version, or, in the copy that the build has not made into
+    the command, that it has none."""
+    if VERSION.startswith("@"):
+        return "scrivel-to-jsonl, unversioned: the copy in the source tree, not a built command"
+    return f"scrivel-to-jsonl {VERSION}"
+
+
 def main(args):
     files, options_end = [], False
     for arg in args:
@@ -117,6 +130,9 @@ def main(args):
             options_end = True
         elif arg in ("-h", "--help"):
             sys.stdout.write(USAGE)
+            return 0
+        elif arg == "--version":
+            sys.stdout.write(version_line() + "\n")
             return 0
         else:
             sys.stderr.write(f'scrivel-to-jsonl: option "{arg}" not recognized; see scrivel-to-jsonl --help\n')
@@ -148,9 +164,10 @@ if __name__ == "__main__":
     try:
         sys.exit(main(sys.argv[1:]))
     except BrokenPipeError:
-        # The reader has gone: stop quietly, like scrivel itself.
+        # The reader has gone: standard output cannot be written. Stop quietly, as scrivel does, with the
+        # status of a failed write (1 would say that a record was skipped).
         os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
-        sys.exit(1)
+        sys.exit(2)
     except OSError as error:
         sys.stderr.write(f"scrivel-to-jsonl: cannot write the output: {error.strerror or error}\n")
         sys.exit(2)

@@ -3,6 +3,7 @@
 
 #include "marks-bytes.hpp"
 #include "marks-output.hpp"
+#include "marks-results.hpp"
 #include "marks-scanners.hpp"
 #include "marks.hpp"
 
@@ -36,6 +37,8 @@ struct Reader_T {
     char* End = Data;
     const char* Run = Data;
     Line_T Line = 1;
+    Line_T Editor_Line = 1;     // the same line as editors count it: a page break does not restart it
+    bool After_Break = false;   // a page break's form feed stood before Start, not among the bytes
     bool In_Long_Line = false;  // pieces of the line at Start were dropped
     int Fd = -1;
     bool Regular = false;
@@ -43,7 +46,10 @@ struct Reader_T {
     std::int64_t Size = -1;
     std::int64_t Total = 0;  // bytes read
     Mark_Lines_T Mark_Lines;
-    bool Every_Line = true;
+    bool Every_Line = true;      // every line reaches the scanner
+    bool Each_Line_Seen = false;  // every line goes to the line hook
+    bool Some_Lines_Seen = false; // the lines of the hook's word go to it, and the line at Start when Seen_Next
+    bool Seen_Next = false;       // the line at Start is the first of the file or one after a page break
 };
 Reader_T Reader;
 
@@ -75,32 +81,68 @@ void Close_Run() {
         Reader.Run = Reader.Start;
         return;
     }
+    // A run holds no page break, so both numbers step back together.
     const char* end = Reader.Start;
     Line_T number = Reader.Line - 1;
+    Line_T editor_number = Reader.Editor_Line - 1;
     while (end > Reader.Run) {
         const char* last = end[-1] == Line_Feed ? end - 1 : end;
         const char* feed = Marks::Bytes::Find_Last_Line_Feed(Reader.Run, last);
         const char* first = feed != nullptr ? feed + 1 : Reader.Run;
-        if (Marks::Examine_Skipped_Line(Trimmed(first, last), number)) break;
+        if (Marks::Examine_Skipped_Line(Trimmed(first, last), number, editor_number)) break;
         end = first;
         --number;
+        --editor_number;
     }
     Reader.Run = Reader.Start;
+}
+
+// Hands the bytes [Start, last) of the line at Start to the line hook, if there is one; continued: more bytes
+// of the same line follow.
+void Hand_On_Line(const char* last, bool continued) {
+    if (Marks::Results::Hooks().Line == nullptr) return;
+    Marks::Results::Hooks().Line({std::string_view(Reader.Start, static_cast<std::size_t>(last - Reader.Start)),
+                                  Reader.Line, Reader.Editor_Line, Reader.After_Break, continued});
+    Reader.After_Break = false;
+}
+
+// Hands the whole lines [Start, stop) to the line hook, which wants every line: lines that Pass_Lines
+// passed, so none is over-long and no page break follows any of them.
+void Hand_On_Passed_Lines(const char* stop) {
+    std::uint32_t feeds[Marks::Bytes::Feeds_Room];
+    const auto hook = Marks::Results::Hooks().Line;
+    const char* line = Reader.Start;
+    Line_T number = Reader.Line, editor_number = Reader.Editor_Line;
+    for (const char* from = Reader.Start; from < stop;) {
+        Marks::Bytes::Feeds_T found = Marks::Bytes::Find_Line_Feeds(from, stop, feeds);
+        for (std::size_t i = 0; i < found.Count; ++i) {
+            const char* feed = from + feeds[i];
+            hook({std::string_view(line, static_cast<std::size_t>(feed - line)), number++, editor_number++,
+                  Reader.After_Break, false});
+            Reader.After_Break = false;
+            line = feed + 1;
+        }
+        from = found.Searched;
+    }
 }
 
 // Takes the line [Start, last), whose line feed (and page break, when page_break) ends before after, and
 // whose successor is numbered next. It reaches the scanner when it may change the output; else it is only
 // counted and joins the run.
 void Take(const char* last, const char* after, Line_T next, bool page_break) {
+    Hand_On_Line(last, false);
     std::string_view text = Trimmed(Reader.Start, last);
     if (Reader.Every_Line || Reader.In_Long_Line || page_break || Marks::Below_Marks_Waiting() || May_Be_Mark(text)) {
         Close_Run();
-        Marks::Scan_Line(text, Reader.Line);
+        Marks::Scan_Line(text, Reader.Line, Reader.Editor_Line);
         Reader.Run = after;
     } else {
-        Marks::Count_Lines(Reader.Line);
+        Marks::Count_Lines(Reader.Line, Reader.Editor_Line);
     }
     Reader.Line = next;
+    ++Reader.Editor_Line;
+    Reader.After_Break = page_break;
+    Reader.Seen_Next = page_break;
     Reader.Start = after;
     Reader.In_Long_Line = false;
 }
@@ -108,7 +150,11 @@ void Take(const char* last, const char* after, Line_T next, bool page_break) {
 // Drops the next Max_Line_Length characters of an over-long line, with the diagnostic.
 void Drop_Piece() {
     Close_Run();
-    Marks::Put_Diagnostic("Source-file line is too long (over " + std::to_string(Max_Line_Length) + " characters).");
+    Hand_On_Line(Reader.Start + Max_Line_Length, true);
+    // The prefix names the line before the long one, which is the current line still; the message concerns
+    // the long line.
+    Marks::Put_Diagnostic("Source-file line is too long (over " + std::to_string(Max_Line_Length) + " characters).",
+                          Reader.Editor_Line);
     Reader.Start += Max_Line_Length;
     Reader.Run = Reader.Start;
     Reader.In_Long_Line = true;
@@ -117,10 +163,12 @@ void Drop_Piece() {
 // The line at Start, or a piece of it, when the bytes in hand decide it. In a plain file a line is taken
 // once the two bytes after its line feed are in hand: they decide the page break and the end rule.
 // Elsewhere, and at the end of the file, a line is taken at once, and only an empty one waits for the byte
-// after it. An empty last line is not read.
+// after it. An empty last line is not read. The line feed is looked for no further than the piece it
+// decides, so that a line of any length costs one look at each of its bytes.
 Step_T Take_Line() {
-    const char* feed = Marks::Bytes::Find_Line_Feed(Reader.Start, Reader.End);
-    if (feed - Reader.Start > static_cast<std::ptrdiff_t>(Max_Line_Length)) {
+    constexpr auto piece = static_cast<std::ptrdiff_t>(Max_Line_Length + 1);
+    const char* feed = Marks::Bytes::Find_Line_Feed(Reader.Start, Reader.Start + std::min(Reader.End - Reader.Start, piece));
+    if (feed - Reader.Start == piece) {
         Drop_Piece();
         return Step_T::Taken;
     }
@@ -140,11 +188,16 @@ Step_T Take_Line() {
 // Takes every line that the bytes in hand decide; false once the file is done.
 bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
     for (;;) {
-        if (!Reader.Every_Line && !Marks::Below_Marks_Waiting() && Reader.End - Reader.Start > 1) {
+        // The rest of an over-long line reaches the scanner whatever it holds: passing lines from inside it
+        // would only search it again for its line feed, once for every piece.
+        if (!Reader.Every_Line && !Reader.In_Long_Line && !Marks::Below_Marks_Waiting() &&
+            !(Reader.Some_Lines_Seen && Reader.Seen_Next) && Reader.End - Reader.Start > 1) {
             Marks::Bytes::Passed_T passed = Marks::Bytes::Pass_Lines(Reader.Start, Reader.End - 1, sieve);
             if (passed.Lines > 0) {
+                if (Reader.Each_Line_Seen) Hand_On_Passed_Lines(passed.Stop);
                 Reader.Line += static_cast<Line_T>(passed.Lines);
-                Marks::Count_Lines(Reader.Line - 1);
+                Reader.Editor_Line += static_cast<Line_T>(passed.Lines);
+                Marks::Count_Lines(Reader.Line - 1, Reader.Editor_Line - 1);
                 Reader.Start = passed.Stop;
             }
         }
@@ -196,6 +249,8 @@ void Process_Lines(int fd, bool regular, std::int64_t size) {
     Reader.End = Reader.Data;
     Reader.Start = Reader.Run = Reader.Data;
     Reader.Line = 1;
+    Reader.Editor_Line = 1;
+    Reader.After_Break = false;
     Reader.In_Long_Line = false;
     Reader.Fd = fd;
     Reader.Regular = regular;
@@ -204,9 +259,13 @@ void Process_Lines(int fd, bool regular, std::int64_t size) {
     Reader.Total = 0;
     Reader.Mark_Lines = Marks::Mark_Lines();
     Reader.Every_Line = !Seam.Skip || Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Every_Line;
+    const Marks::Results::Hooks_T& hooks = Marks::Results::Hooks();
+    Reader.Each_Line_Seen = hooks.Line != nullptr && hooks.Line_Word.empty();
+    Reader.Some_Lines_Seen = hooks.Line != nullptr && !hooks.Line_Word.empty();
+    Reader.Seen_Next = true;
     std::string_view tag = Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Beginning_With ? Reader.Mark_Lines.Text
                                                                                           : std::string_view{};
-    const Marks::Bytes::Sieve_T sieve(tag, regular, Max_Line_Length);
+    const Marks::Bytes::Sieve_T sieve(tag, regular, Max_Line_Length, Reader.Some_Lines_Seen ? hooks.Line_Word : "");
     while (Take_Lines(sieve) && !Reader.At_End && Read_Block()) {
     }
 }

@@ -22,6 +22,17 @@ namespace {
 
 enum class Open_Result { Opened, Not_Found, Cannot_Open, No_Resource };
 
+// The errors of a name that leads to no file.
+bool Means_Not_Found(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP;
+}
+
+// Whether the name leads to no file, asked of its status, which takes no file descriptor.
+bool Is_Missing(const std::string& name) {
+    struct stat status {};
+    return ::stat(name.c_str(), &status) != 0 && Means_Not_Found(errno);
+}
+
 // Opens without waiting: a FIFO opens at once, with or without a writer (Wait_For_Input then waits for one,
 // once all that was produced is out); for a plain file the flag costs nothing.
 Open_Result Open_File(const std::string& name, int& fd) {
@@ -29,12 +40,8 @@ Open_Result Open_File(const std::string& name, int& fd) {
         fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) return Open_Result::Opened;
+    if (Means_Not_Found(errno)) return Open_Result::Not_Found;
     switch (errno) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-        return Open_Result::Not_Found;
     case EMFILE:
     case ENFILE:
     case ENOMEM:
@@ -75,14 +82,19 @@ void Process_File(std::string_view name) {
     int fd = -1;
     switch (Open_File(file, fd)) {
     case Open_Result::Not_Found:
-        Marks::Output::Put_Error_Line(file + ":Cannot find this file.\n");
+        Marks::Put_File_Message(file, "Cannot find this file.");
         return;
     case Open_Result::No_Resource:
-        // Said of the file as for any file that cannot be opened, but the run has failed, not the file.
+        // Said of the file as for any file that cannot be found or opened, but the run has failed, not the
+        // file. Without a descriptor the system does not look for the file: its name's status tells.
         Marks::Output::Note_Failure();
+        if (Is_Missing(file)) {
+            Marks::Put_File_Message(file, "Cannot find this file.");
+            return;
+        }
         [[fallthrough]];
     case Open_Result::Cannot_Open:
-        Marks::Output::Put_Error_Line(file + ":Cannot open this file.\n");
+        Marks::Put_File_Message(file, "Cannot open this file.");
         return;
     case Open_Result::Opened:
         break;
@@ -90,9 +102,9 @@ void Process_File(std::string_view name) {
     struct stat status {};
     bool known = ::fstat(fd, &status) == 0;
     bool regular = known && S_ISREG(status.st_mode);
-    if (regular && Marks::Output::Is_Standard_Output(status)) {
-        // Reading the file that the results go to would feed them back in, without end.
-        Marks::Output::Put_Error_Line(file + ":Input file is also the output.\n");
+    if (regular && (Marks::Output::Is_Standard_Output(status) || Marks::Output::Is_Standard_Error(status))) {
+        // Reading the file that the results or the diagnostics go to would feed them back in, without end.
+        Marks::Put_File_Message(file, "Input file is also the output.");
         ::close(fd);
         return;
     }
@@ -117,7 +129,7 @@ int Run(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) Process_Argument(argv[i]);
     } catch (const std::bad_alloc&) {
         // The results produced so far still go out, and the line that says why the run stopped.
-        Marks::Output::Put_Out_Of_Memory();
+        Marks::Put_Out_Of_Memory();
     }
     return Marks::Output::Finish();
 }

@@ -19,9 +19,10 @@ void Start_Up();
 void Process_Argument(std::string_view argument);
 
 // One file, from opening to closing. A name that cannot be found or opened is reported on its own line and
-// the engine never hears of the file; so is the plain file that standard output writes to. Opening never
-// waits: a FIFO is waited for (as long as it takes a writer to come) only once everything produced before it
-// has been handed over. A file that cannot be opened for want of descriptors or memory fails the run.
+// the engine never hears of the file; so is the plain file that standard output or standard error writes
+// to. Opening never waits: a FIFO is waited for (as long as it takes a writer to come) only once everything
+// produced before it has been handed over. A file that cannot be opened for want of descriptors or memory
+// fails the run; a name that leads to no file is still told apart from one that does.
 void Process_File(std::string_view name);
 
 // The whole program: start-up, every argument in order, and the exit status. Should memory run out, the run

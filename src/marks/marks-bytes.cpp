@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 #if !defined(SCRIVEL_PORTABLE) && defined(__x86_64__) && defined(__GNUC__)
 #define SCRIVEL_X86 1
+#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define SCRIVEL_X86 0
@@ -21,11 +23,20 @@ bool Is_Quoted(char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; 
 // Whether the sieve stops the line that holds the byte at p.
 bool Flagged(const char* p, const Sieve_T& sieve) {
     return (sieve.Has_Tag && p[0] == sieve.Head && p[sieve.Reach] == sieve.Tail) ||
-           (sieve.Page_Breaks && p[0] == '\n' && p[1] == '\f');
+           (sieve.Page_Breaks && p[0] == '\n' && p[1] == '\f') ||
+           (sieve.Has_Word && (p[0] | 0x20) == sieve.Word_Head && (p[1] | 0x20) == sieve.Word_Tail);
 }
 
 #if SCRIVEL_X86
-#define SCRIVEL_AVX2 [[gnu::target("avx2,bmi,lzcnt,popcnt")]]
+// Every processor feature the fast routines are compiled for, and so every feature the processor must report
+// before they run: without one, its instructions fault or, as lzcnt does (run as bsr), give other answers.
+// Written as F(name, CPUID leaf, register, bit) for each feature, with Sep between two.
+#define SCRIVEL_FAST_FEATURES(F, Sep)                                                                        \
+    F("avx", 1, Ecx, 28) Sep F("avx2", 7, Ebx, 5) Sep F("bmi", 7, Ebx, 3) Sep F("lzcnt", 0x80000001, Ecx, 5) \
+    Sep F("popcnt", 1, Ecx, 23)
+#define SCRIVEL_FEATURE_NAME(name, leaf, reg, bit) name
+#define SCRIVEL_FEATURE_REPORTED(name, leaf, reg, bit) Reported(leaf, Reg_T::reg, bit)
+#define SCRIVEL_AVX2 [[gnu::target(SCRIVEL_FAST_FEATURES(SCRIVEL_FEATURE_NAME, ","))]]
 
 SCRIVEL_AVX2 inline __m256i Load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
@@ -35,12 +46,19 @@ SCRIVEL_AVX2 inline std::uint64_t Bits(__m256i low, __m256i high) {
 }
 
 // The bytes among the 32 at p that stop their line, with the line feeds among them.
-template <bool Tag, bool Pages>
+template <bool Tag, bool Pages, bool Word>
 SCRIVEL_AVX2 inline __m256i Stops(const char* p, __m256i bytes, __m256i feeds, const Sieve_T& sieve) {
     __m256i stop = _mm256_setzero_si256();
+    if constexpr (Word) {
+        const __m256i lower = _mm256_set1_epi8(0x20);
+        stop = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_or_si256(bytes, lower), _mm256_set1_epi8(sieve.Word_Head)),
+            _mm256_cmpeq_epi8(_mm256_or_si256(Load(p + 1), lower), _mm256_set1_epi8(sieve.Word_Tail)));
+    }
     if constexpr (Tag) {
-        stop = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(sieve.Head)),
-                                _mm256_cmpeq_epi8(Load(p + sieve.Reach), _mm256_set1_epi8(sieve.Tail)));
+        stop = _mm256_or_si256(stop, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(sieve.Head)),
+                                                      _mm256_cmpeq_epi8(Load(p + sieve.Reach),
+                                                                        _mm256_set1_epi8(sieve.Tail))));
     }
     if constexpr (Pages) {
         stop = _mm256_or_si256(stop, _mm256_and_si256(feeds, _mm256_cmpeq_epi8(Load(p + 1), _mm256_set1_epi8('\f'))));
@@ -71,7 +89,7 @@ SCRIVEL_AVX2 inline Passed_T Last_Step(const char* p, const char* last, const ch
 // a stop take the short way: the stops are tested in the vector registers, and the first line feed of a
 // step is measured against the line's start only when that start lies far enough back for the line to be
 // over-long. The step with a stop, or with the last bytes before last, is looked at bit by bit.
-template <bool Tag, bool Pages>
+template <bool Tag, bool Pages, bool Word>
 SCRIVEL_AVX2 Passed_T Pass_Lines_Avx2(const char* first, const char* last, const Sieve_T& sieve) {
     const __m256i feed = _mm256_set1_epi8('\n');
     const auto longest = static_cast<std::ptrdiff_t>(sieve.Longest);
@@ -81,9 +99,9 @@ SCRIVEL_AVX2 Passed_T Pass_Lines_Avx2(const char* first, const char* last, const
     for (; last - p >= 64; p += 64) {
         __m256i low = Load(p), high = Load(p + 32);
         __m256i low_feeds = _mm256_cmpeq_epi8(low, feed), high_feeds = _mm256_cmpeq_epi8(high, feed);
-        if constexpr (Tag || Pages) {
-            __m256i low_stops = Stops<Tag, Pages>(p, low, low_feeds, sieve);
-            __m256i high_stops = Stops<Tag, Pages>(p + 32, high, high_feeds, sieve);
+        if constexpr (Tag || Pages || Word) {
+            __m256i low_stops = Stops<Tag, Pages, Word>(p, low, low_feeds, sieve);
+            __m256i high_stops = Stops<Tag, Pages, Word>(p + 32, high, high_feeds, sieve);
             __m256i stops = _mm256_or_si256(low_stops, high_stops);
             if (!_mm256_testz_si256(stops, stops)) {
                 return Last_Step(p, last, line, lines, Bits(low_feeds, high_feeds), Bits(low_stops, high_stops),
@@ -100,19 +118,44 @@ SCRIVEL_AVX2 Passed_T Pass_Lines_Avx2(const char* first, const char* last, const
     __m256i low = Load(p), high = Load(p + 32);
     __m256i low_feeds = _mm256_cmpeq_epi8(low, feed), high_feeds = _mm256_cmpeq_epi8(high, feed);
     std::uint64_t flags = 0;
-    if constexpr (Tag || Pages) {
-        flags = Bits(Stops<Tag, Pages>(p, low, low_feeds, sieve), Stops<Tag, Pages>(p + 32, high, high_feeds, sieve));
+    if constexpr (Tag || Pages || Word) {
+        flags = Bits(Stops<Tag, Pages, Word>(p, low, low_feeds, sieve),
+                     Stops<Tag, Pages, Word>(p + 32, high, high_feeds, sieve));
     }
     return Last_Step(p, last, line, lines, Bits(low_feeds, high_feeds), flags, longest);
 }
 
-SCRIVEL_AVX2 Passed_T Pass_Lines_Fast(const char* first, const char* last, const Sieve_T& sieve) {
+template <bool Word>
+SCRIVEL_AVX2 Passed_T Pass_Lines_Fast_For(const char* first, const char* last, const Sieve_T& sieve) {
     if (sieve.Has_Tag) {
-        return sieve.Page_Breaks ? Pass_Lines_Avx2<true, true>(first, last, sieve)
-                                 : Pass_Lines_Avx2<true, false>(first, last, sieve);
+        return sieve.Page_Breaks ? Pass_Lines_Avx2<true, true, Word>(first, last, sieve)
+                                 : Pass_Lines_Avx2<true, false, Word>(first, last, sieve);
     }
-    return sieve.Page_Breaks ? Pass_Lines_Avx2<false, true>(first, last, sieve)
-                             : Pass_Lines_Avx2<false, false>(first, last, sieve);
+    return sieve.Page_Breaks ? Pass_Lines_Avx2<false, true, Word>(first, last, sieve)
+                             : Pass_Lines_Avx2<false, false, Word>(first, last, sieve);
+}
+
+SCRIVEL_AVX2 Passed_T Pass_Lines_Fast(const char* first, const char* last, const Sieve_T& sieve) {
+    return sieve.Has_Word ? Pass_Lines_Fast_For<true>(first, last, sieve)
+                          : Pass_Lines_Fast_For<false>(first, last, sieve);
+}
+
+// 64 bytes a step: the bits of the line feeds, taken lowest first. A step is begun only while the feeds
+// of a whole step still fit.
+SCRIVEL_AVX2 Feeds_T Find_Line_Feeds_Fast(const char* first, const char* last, std::uint32_t* feeds) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    std::size_t count = 0;
+    const char* p = first;
+    for (; p < last && count + 64 <= Feeds_Room; p += 64) {
+        std::uint64_t bits = Bits(_mm256_cmpeq_epi8(Load(p), feed), _mm256_cmpeq_epi8(Load(p + 32), feed));
+        if (auto room = static_cast<std::size_t>(last - p); room < 64) bits &= (std::uint64_t(1) << room) - 1;
+        const auto base = static_cast<std::uint32_t>(p - first);
+        while (bits != 0) {
+            feeds[count++] = base + static_cast<std::uint32_t>(_tzcnt_u64(bits));
+            bits = _blsr_u64(bits);
+        }
+    }
+    return {std::min(p, last), count};
 }
 
 // 16 bytes a step with SSE2, which every x86-64 processor has; loads overlap inside the text.
@@ -194,10 +237,24 @@ const char* Find_Fast(const char* first, const char* last, const Byte_Set_T& set
     }
 }
 
-bool Fast_Runs_Here() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+enum class Reg_T { Eax, Ebx, Ecx, Edx };
+
+// Whether CPUID reports the bit in the register for the leaf (subleaf 0); false for a leaf beyond the last.
+bool Reported(unsigned leaf, Reg_T reg, unsigned bit) {
+    unsigned regs[4] = {};
+    if (__get_cpuid_count(leaf, 0, &regs[0], &regs[1], &regs[2], &regs[3]) == 0) return false;
+    return (regs[static_cast<int>(reg)] >> bit & 1) != 0;
 }
+
+// Whether the system keeps the vector registers of AVX (its XCR0 has the SSE and AVX state) across switches.
+bool System_Keeps_Avx_State() {
+    if (!Reported(1, Reg_T::Ecx, 27)) return false;  // OSXSAVE: xgetbv may run
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & 6) == 6;
+}
+
+bool Fast_Runs_Here() { return SCRIVEL_FAST_FEATURES(SCRIVEL_FEATURE_REPORTED, &&) && System_Keeps_Avx_State(); }
 #else
 bool Fast_Runs_Here() { return false; }
 #endif
@@ -229,8 +286,15 @@ int Commonness(char c) {
 // tag word ("*M" of "/**Mark"), which is rarer in code than either alone. On the system's C headers the
 // first byte alone stops at 27% of the steps, a single "M" at 23%, the first and the last byte at 0.28%,
 // "*M" at 0.07%.
-Sieve_T::Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest)
+Sieve_T::Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest, std::string_view word)
     : Page_Breaks(page_breaks), Longest(longest) {
+    if (!word.empty()) {
+        // The end of the word: "rk" of "mark" is rarer in code than "ma" or "ar".
+        assert(word.size() >= 2);
+        Has_Word = true;
+        Word_Head = static_cast<char>(word[word.size() - 2] | 0x20);
+        Word_Tail = static_cast<char>(word.back() | 0x20);
+    }
     if (tag.empty()) return;
     Has_Tag = true;
     std::size_t at = 0;
@@ -256,6 +320,13 @@ const char* Find_Line_Feed(const char* first, const char* last) {
 
 const char* Find_Last_Line_Feed(const char* first, const char* last) {
     return static_cast<const char*>(::memrchr(first, '\n', static_cast<std::size_t>(last - first)));
+}
+
+Feeds_T Find_Line_Feeds(const char* first, const char* last, std::uint32_t* feeds) {
+#if SCRIVEL_X86
+    if (In_Use == Kind_T::Fast) return Find_Line_Feeds_Fast(first, last, feeds);
+#endif
+    return Plain::Find_Line_Feeds(first, last, feeds);
 }
 
 std::uint64_t Blank_Bits(std::string_view text) {
@@ -339,6 +410,18 @@ Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve) {
         }
     }
     return {line, lines};
+}
+
+Feeds_T Find_Line_Feeds(const char* first, const char* last, std::uint32_t* feeds) {
+    std::size_t count = 0;
+    const char* p = first;
+    while (count < Feeds_Room) {
+        const char* feed = Marks::Bytes::Find_Line_Feed(p, last);
+        if (feed == last) return {last, count};
+        feeds[count++] = static_cast<std::uint32_t>(feed - first);
+        p = feed + 1;
+    }
+    return {p, count};
 }
 
 std::uint64_t Blank_Bits(std::string_view text) {

@@ -26,15 +26,20 @@ constexpr std::size_t Slack = 64 + Tag_Reach + 1;
 // What stops Pass_Lines at a line. A line that may hold the tag: one that holds a byte equal to Head with,
 // Reach bytes further on, a byte equal to Tail (two neighbouring bytes of the tag, or its one byte with
 // Reach 0); the line holding the first of them stops. A line whose line feed a form feed follows, when
-// Page_Breaks is set. A line longer than Longest bytes, which is at least 64.
+// Page_Breaks is set. A line longer than Longest bytes, which is at least 64. A line that may hold the word
+// in any letter case, when there is one: a byte that is Word_Head with the next one Word_Tail, each with its
+// 0x20 bit set (the word's last two letters in lower case).
 struct Sieve_T {
-    // tag empty: no line stops for a tag.
-    Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest);
+    // tag empty: no line stops for a tag; word empty: none for a word, else at least two ASCII letters.
+    Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest, std::string_view word = {});
 
     bool Has_Tag = false;
     char Head = 0;
     char Tail = 0;
     std::size_t Reach = 0;
+    bool Has_Word = false;
+    char Word_Head = 0;
+    char Word_Tail = 0;
     bool Page_Breaks = false;
     std::size_t Longest = 0;
 };
@@ -54,6 +59,17 @@ const char* Find_Line_Feed(const char* first, const char* last);
 
 // The last line feed in [first, last), or none (nullptr).
 const char* Find_Last_Line_Feed(const char* first, const char* last);
+
+// The line feeds of [first, last), a batch at a time, for a caller that hands on every line: writes the
+// offsets from first of the line feeds before Searched into feeds, in order, and returns their Count, at most
+// Feeds_Room. Every line feed before Searched is among them, and none after; Searched is last, or lies
+// after at least one line feed. Slack bytes after last are readable.
+constexpr std::size_t Feeds_Room = 256;
+struct Feeds_T {
+    const char* Searched;
+    std::size_t Count;
+};
+Feeds_T Find_Line_Feeds(const char* first, const char* last, std::uint32_t* feeds);
 
 // A mark text of at most Short_Text bytes is split into words through one mask of its blank bytes.
 constexpr std::size_t Short_Text = 64;
@@ -113,6 +129,7 @@ namespace Plain {
 const char* Find_Any(const char* first, const char* last, const Byte_Set_T& set);
 const char* Find_Not_Any(const char* first, const char* last, const Byte_Set_T& set);
 Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve);
+Feeds_T Find_Line_Feeds(const char* first, const char* last, std::uint32_t* feeds);
 std::uint64_t Blank_Bits(std::string_view text);
 bool Copy_Short_Field(char* to, std::string_view text);
 }  // namespace Plain

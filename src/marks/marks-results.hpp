@@ -45,7 +45,9 @@ struct Mark_Event_T {
 };
 
 // One line of the file being read, handed on once and in order as the reader takes it, before the line
-// reaches the scanner (if it does): every line of the file, also those that are only counted. Bytes are the
+// reaches the scanner (if it does): every line of the file, also those that are only counted; or, while
+// Hooks_T::Line_Word is set, at least the lines that hold that word, those that reach the scanner, the
+// first line, the line after a page break and the pieces of an over-long line. Bytes are the
 // line's bytes without its line feed, blanks included. A line of more than 2000 characters comes in pieces of
 // 2000 bytes with Continued set, then its rest, all with the same numbers. After a page break the form feed
 // that begins the line is not among the bytes (scrivel does not see it): Page_Break says it stands in front,
@@ -79,6 +81,13 @@ struct Hooks_T {
     void (*Line)(const Line_Event_T& line) = nullptr;
     void (*Message)(const Message_T& message) = nullptr;
     void (*End_File)() = nullptr;                // the file's last result and message have been handed on
+    // Whether every message is also written on standard error, as scrivel writes it; a command that reports
+    // the messages in a form of its own sets it false. "Out of memory." is written in any case.
+    bool Write_Messages = true;
+    // When not empty (two ASCII letters or more), the line hook wants only the lines that hold this word in
+    // any letter case, beside those that Line_Event_T names: the reader then passes the others in bulk, as
+    // it does without a line hook. Empty: every line.
+    std::string_view Line_Word = {};
 };
 
 // scrivel's own hooks: the CSV writer and nothing else.

@@ -1,25 +1,23 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "marks.hpp"
 
-#include "marks-bytes.hpp"
 #include "marks-output.hpp"
 
 #include <array>
-#include <charconv>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace Marks {
 namespace {
 
 using Scanners::Mark_Keys_T;
-using Scanners::Part_T;
 using Scanners::Position_T;
-using Scanners::Relation_T;
 
 // One waiting "below" mark: the line it was written on, its own copy of the name, its keywords.
 struct Mark_T {
     Line_T Line = 0;
+    Line_T Editor_Line = 0;
     std::string Name;
     Mark_Keys_T Keys;
 };
@@ -29,7 +27,9 @@ struct Engine_T {
     Scanners::Scanner_Ref Current_Scanner = nullptr;
     std::string File_Name;
     Line_T Current_Line = 0;
+    Line_T Current_Editor_Line = 0;
     Line_T Last_Markable_Line = 0;
+    Line_T Last_Markable_Editor_Line = 0;
     // Marks announced since the last markable line, dropped ones included; the first
     // min(Below_Count, Max_Below_Marks) entries of Below_Marks are in use, in announcement order.
     std::int64_t Below_Count = 0;
@@ -37,40 +37,7 @@ struct Engine_T {
 };
 Engine_T Engine;
 
-// ---- Result lines -----------------------------------------------------------------------------------
-
-constexpr std::string_view Part_Words[] = {"any", "subprogram", "loop", "call"};
-constexpr std::string_view Position_Words[] = {"any", "here", "above", "below"};
-constexpr std::string_view Relation_Words[] = {"", "", "contain", "span"};
-
-// The end of a result line after its number, ",part,where" and the line feed, for every parsed mark.
-struct Tail_T {
-    char Text[24];
-    std::size_t Size;
-};
-constexpr std::size_t Tail_Index(Mark_Keys_T keys) {
-    return static_cast<std::size_t>(keys.Part) * 16 + static_cast<std::size_t>(keys.Position) * 4 +
-           static_cast<std::size_t>(keys.Relation);
-}
-constexpr std::array<Tail_T, 64> Tails = [] {
-    std::array<Tail_T, 64> tails{};
-    for (std::size_t part = 0; part < 4; ++part) {
-        for (std::size_t position = 0; position < 4; ++position) {
-            for (std::size_t relation = 0; relation < 4; ++relation) {
-                bool by_position = relation < 2;  // Any and This have no word of their own
-                std::string_view where = by_position ? Position_Words[position] : Relation_Words[relation];
-                Tail_T& tail = tails[part * 16 + position * 4 + relation];
-                tail.Size = 0;
-                tail.Text[tail.Size++] = ',';
-                for (char c : Part_Words[part]) tail.Text[tail.Size++] = c;
-                tail.Text[tail.Size++] = ',';
-                for (char c : where) tail.Text[tail.Size++] = c;
-                tail.Text[tail.Size++] = '\n';
-            }
-        }
-    }
-    return tails;
-}();
+// ---- Messages -----------------------------------------------------------------------------------------
 
 // The diagnostic writer's own cache: the file name and line number, with their colons, that begin every
 // diagnostic about the current line. A line may have many.
@@ -90,88 +57,17 @@ std::string_view Diagnostic_Prefix() {
     return Prefix.Text;
 }
 
-// A whole quoted field: it begins and ends with a double quote, and every double quote between is doubled.
-bool Is_Quoted_Field(std::string_view text) {
-    if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        if (text[i] == '"' && text[++i] != '"') return false;
-    }
-    return true;
-}
-
-// Writes text at out between double quotes with its quotes doubled, and returns the end. Needs room for
-// twice the text and two bytes.
-char* Put_Quoted(char* out, std::string_view text) {
-    *out++ = '"';
-    for (char c : text) {
-        if (c == '"') *out++ = '"';
-        *out++ = c;
-    }
-    *out++ = '"';
-    return out;
-}
-
-// Writes a field at out as it stands or quoted, and returns its end.
-char* Put_Field(char* out, std::string_view text, bool quoted) {
-    if (quoted) return Put_Quoted(out, text);
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
-
-// The result writer keeps what the lines of one file share: the file field, and the digits of the last
-// target line, which the names of one mark share.
-struct Writer_T {
-    std::string File_Field;  // ",file,"
-    Line_T Digits_Line = 0;
-    char Digits[24] = {};
-    std::size_t Digits_Size = 0;
-};
-Writer_T Writer;
-
-void Start_Results(std::string_view file_name) {
-    Writer.File_Field.resize(2 * file_name.size() + 4);
-    char* out = Writer.File_Field.data();
-    *out++ = ',';
-    out = Put_Field(out, file_name, Bytes::Needs_Quotes(file_name));
-    *out++ = ',';
-    Writer.File_Field.resize(static_cast<std::size_t>(out - Writer.File_Field.data()));
-    Writer.Digits_Line = 0;
-}
-
-// Writes the name field at out and returns its end. A name that is a whole quoted field is taken as quoted
-// already: its writer meant it so. Most names are short: copied while they are checked.
-char* Put_Name(char* out, std::string_view name) {
-    bool quoted =
-        name.size() <= Bytes::Short_Field ? Bytes::Copy_Short_Field(out, name) : Bytes::Needs_Quotes(name);
-    if (!quoted || Is_Quoted_Field(name)) {
-        if (name.size() > Bytes::Short_Field) std::memcpy(out, name.data(), name.size());
-        return out + name.size();
-    }
-    return Put_Quoted(out, name);
-}
-
-// Writes the result line at out, which has room for Most_Result bytes of it, and returns its end. The digits
-// and the tail are copied whole, as the room allows.
-std::size_t Most_Result(std::string_view name) {
-    return 2 * name.size() + 2 + Writer.File_Field.size() + sizeof Writer.Digits + sizeof Tail_T::Text;
-}
-char* Write_Result(char* out, std::string_view name, Mark_Keys_T keys, Line_T line) {
-    out = Put_Name(out, name);
-    std::memcpy(out, Writer.File_Field.data(), Writer.File_Field.size());
-    out += Writer.File_Field.size();
-    if (line != Writer.Digits_Line) {
-        Writer.Digits_Line = line;
-        Writer.Digits_Size = static_cast<std::size_t>(
-            std::to_chars(Writer.Digits, Writer.Digits + sizeof Writer.Digits, line).ptr - Writer.Digits);
-    }
-    std::memcpy(out, Writer.Digits, sizeof Writer.Digits);
-    out += Writer.Digits_Size;
-    const Tail_T& tail = Tails[Tail_Index(keys)];
-    std::memcpy(out, tail.Text, sizeof tail.Text);
-    return out + tail.Size;
+void Hand_On_Message(std::string_view file, Line_T line, Line_T editor_line, std::string_view text) {
+    if (Results::Hooks().Message != nullptr) Results::Hooks().Message({file, line, editor_line, text});
 }
 
 // ---- Placement ----------------------------------------------------------------------------------------
+
+// Hands one placed mark to the result hook.
+void Place(std::string_view name, Mark_Keys_T keys, Line_T line, Line_T editor_line, Line_T mark_line,
+           Line_T mark_editor_line) {
+    Results::Hooks().Result({name, Engine.File_Name, line, editor_line, mark_line, mark_editor_line, keys});
+}
 
 std::size_t Marks_In_Use() {
     return Engine.Below_Count < Max_Below_Marks ? static_cast<std::size_t>(Engine.Below_Count)
@@ -188,6 +84,7 @@ void Add_Below_Mark(std::string_view name, Mark_Keys_T keys) {
     if (Engine.Below_Count <= Max_Below_Marks) {
         Mark_T& entry = Engine.Below_Marks[static_cast<std::size_t>(Engine.Below_Count - 1)];
         entry.Line = Engine.Current_Line;
+        entry.Editor_Line = Engine.Current_Editor_Line;
         entry.Name.assign(name);
         entry.Keys = keys;
     } else if (Engine.Below_Count == Max_Below_Marks + 1) {
@@ -195,16 +92,16 @@ void Add_Below_Mark(std::string_view name, Mark_Keys_T keys) {
     }
 }
 
-// Writes every waiting mark written on a line numbered lower than line, with line as target, when settle
+// Places every waiting mark written on a line numbered lower than line, with line as target, when settle
 // is Lower_Only; every waiting mark when it is All. The others keep waiting in their order.
 enum class Settle_T { Lower_Only, All };
-void Settle_Below_Marks(Line_T line, Settle_T which) {
+void Settle_Below_Marks(Line_T line, Line_T editor_line, Settle_T which) {
     std::size_t in_use = Marks_In_Use();
     std::size_t remain = 0;
     for (std::size_t j = 0; j < in_use; ++j) {
         Mark_T& entry = Engine.Below_Marks[j];
         if (which == Settle_T::All || entry.Line < line) {
-            Put_Result(entry.Name, entry.Keys, line);
+            Place(entry.Name, entry.Keys, line, editor_line, entry.Line, entry.Editor_Line);
         } else {
             if (remain != j) std::swap(Engine.Below_Marks[remain], entry);
             ++remain;
@@ -221,7 +118,8 @@ void Start_Up() {
 }
 
 void Choose_Format(std::string_view option) {
-    Engine.Chosen_Scanner = option == "-auto" ? nullptr : Scanners::Scanner_For_Option(option);
+    const bool by_suffix = Scanners::Find_Option(Scanners::Format_T::By_Suffix, option) != nullptr;
+    Engine.Chosen_Scanner = by_suffix ? nullptr : Scanners::Scanner_For_Option(option);
 }
 
 std::string_view File_Suffix(std::string_view name) {
@@ -231,7 +129,7 @@ std::string_view File_Suffix(std::string_view name) {
 
 void Start_File(std::string name) {
     Engine.File_Name = std::move(name);
-    Start_Results(Engine.File_Name);
+    Results::Hooks().Start_File(Engine.File_Name);
     Prefix.Line = -1;
     Engine.Current_Scanner = Engine.Chosen_Scanner != nullptr
                                  ? Engine.Chosen_Scanner
@@ -244,24 +142,30 @@ Scanners::Mark_Lines_T Mark_Lines() {
     return Engine.Current_Scanner->Mark_Lines();
 }
 
-void Scan_Line(std::string_view text, Line_T line) {
+void Scan_Line(std::string_view text, Line_T line, Line_T editor_line) {
     if (Engine.Current_Scanner == nullptr) return;
+    if (editor_line == 0) editor_line = line;
     Engine.Current_Line = line;
+    Engine.Current_Editor_Line = editor_line;
     if (Engine.Current_Scanner->Examine_Line(text)) {
-        if (Engine.Below_Count > 0) Settle_Below_Marks(line, Settle_T::Lower_Only);
+        if (Engine.Below_Count > 0) Settle_Below_Marks(line, editor_line, Settle_T::Lower_Only);
         Engine.Last_Markable_Line = line;
+        Engine.Last_Markable_Editor_Line = editor_line;
     }
 }
 
-void Count_Lines(Line_T last) {
-    if (Engine.Current_Scanner != nullptr) Engine.Current_Line = last;
+void Count_Lines(Line_T last, Line_T editor_last) {
+    if (Engine.Current_Scanner == nullptr) return;
+    Engine.Current_Line = last;
+    Engine.Current_Editor_Line = editor_last != 0 ? editor_last : last;
 }
 
 bool Below_Marks_Waiting() { return Engine.Below_Count > 0; }
 
-bool Examine_Skipped_Line(std::string_view text, Line_T line) {
+bool Examine_Skipped_Line(std::string_view text, Line_T line, Line_T editor_line) {
     if (Engine.Current_Scanner == nullptr || !Engine.Current_Scanner->Examine_Line(text)) return false;
     Engine.Last_Markable_Line = line;
+    Engine.Last_Markable_Editor_Line = editor_line != 0 ? editor_line : line;
     return true;
 }
 
@@ -270,16 +174,22 @@ void End_File() {
         Put_Diagnostic("No markable line for " + std::to_string(Engine.Below_Count) + " pending \"below\" marks.");
         // Every stored mark is written, also one from a line numbered above the last line (possible after a
         // page break): the report has just counted it as pending.
-        Settle_Below_Marks(Engine.Current_Line + 1, Settle_T::All);
+        Settle_Below_Marks(Engine.Current_Line + 1, Engine.Current_Editor_Line + 1, Settle_T::All);
         Engine.Below_Count = 0;
     }
+    if (Results::Hooks().End_File != nullptr) Results::Hooks().End_File();
     Engine.File_Name.clear();
     Engine.Current_Line = 0;
+    Engine.Current_Editor_Line = 0;
     Engine.Last_Markable_Line = 0;
+    Engine.Last_Markable_Editor_Line = 0;
     Prefix.Line = -1;
 }
 
-void Put_Diagnostic(std::string_view message) {
+void Put_Diagnostic(std::string_view message, Line_T editor_line) {
+    Hand_On_Message(Engine.File_Name, Engine.Current_Line,
+                    editor_line != 0 ? editor_line : Engine.Current_Editor_Line, message);
+    if (!Results::Hooks().Write_Messages) return;
     // Written in place in the output buffer, as a result line is: a run may report millions.
     std::string_view prefix = Diagnostic_Prefix();
     std::size_t size = prefix.size() + message.size() + 1;
@@ -297,37 +207,53 @@ void Put_Diagnostic(std::string_view message) {
     Output::Commit_Error(size);
 }
 
+void Put_File_Message(std::string_view file, std::string_view message) {
+    Hand_On_Message(file, 0, 0, message);
+    if (!Results::Hooks().Write_Messages) return;
+    std::string line;
+    line.reserve(file.size() + message.size() + 2);
+    line.append(file).append(":").append(message).append("\n");
+    Output::Put_Error_Line(line);
+}
+
+void Put_Message(std::string_view message) {
+    Hand_On_Message({}, 0, 0, message);
+    if (!Results::Hooks().Write_Messages) return;
+    std::string line;
+    line.reserve(message.size() + 1);
+    line.append(message).append("\n");
+    Output::Put_Error_Line(line);
+}
+
+void Put_Out_Of_Memory() {
+    try {
+        Hand_On_Message({}, 0, 0, "Out of memory.");
+    } catch (const std::bad_alloc&) {
+        // The hook's own record of it is lost; the line below still goes out.
+    }
+    Output::Put_Out_Of_Memory();
+}
+
 void Add_Mark(std::string_view name, Mark_Keys_T keys) {
+    const Line_T line = Engine.Current_Line;
+    const Line_T editor_line = Engine.Current_Editor_Line;
     switch (keys.Position) {
     case Position_T::Any:
     case Position_T::Here:
-        Put_Result(name, keys, Engine.Current_Line);
+        Place(name, keys, line, editor_line, line, editor_line);
         break;
     case Position_T::Above:
         if (Engine.Last_Markable_Line > 0) {
-            Put_Result(name, keys, Engine.Last_Markable_Line);
+            Place(name, keys, Engine.Last_Markable_Line, Engine.Last_Markable_Editor_Line, line, editor_line);
         } else {
             Put_Diagnostic("No markable line above this line.");
-            Put_Result(name, keys, Engine.Current_Line);
+            Place(name, keys, line, editor_line, line, editor_line);
         }
         break;
     case Position_T::Below:
         Add_Below_Mark(name, keys);
         break;
     }
-}
-
-void Put_Result(std::string_view name, Mark_Keys_T keys, Line_T line) {
-    // The line is written in place in the result buffer, or assembled apart when it is too long for that.
-    std::size_t most = Most_Result(name);
-    if (most > Output::Max_Room) {
-        std::string text(most, '\0');
-        char* end = Write_Result(text.data(), name, keys, line);
-        Output::Put(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
-        return;
-    }
-    char* const first = Output::Room(most);
-    Output::Commit(static_cast<std::size_t>(Write_Result(first, name, keys, line) - first));
 }
 
 }  // namespace Marks

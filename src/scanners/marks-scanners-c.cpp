@@ -9,8 +9,6 @@ namespace {
 constexpr std::string_view Comment_Start = "/*";
 constexpr std::string_view Mark_Start = "/**Mark";
 constexpr std::string_view Comment_End = "*/";
-constexpr std::string_view Option = "-c";
-constexpr std::string_view Suffix = "c";
 
 std::optional<C_Scanner_T> Scanner;
 
@@ -23,11 +21,11 @@ bool C_Scanner_T::Examine_Line(std::string_view line) const {
 Mark_Lines_T C_Scanner_T::Mark_Lines() const { return Comment_Mark_Lines(Comment_Start, Mark_Start); }
 
 Option_Result C_Scanner_T::Take_Option(std::string_view option) {
-    bool mine = option == Option;
+    bool mine = Find_Option(Format_T::C, option) != nullptr;
     return {mine, mine};
 }
 
-bool C_Scanner_T::Takes_Suffix(std::string_view suffix) const { return Lower_Case(suffix) == Suffix; }
+bool C_Scanner_T::Takes_Suffix(std::string_view suffix) const { return Has_Suffix(Format_T::C, suffix); }
 
 void Start_Up() {
     Scanner.emplace();

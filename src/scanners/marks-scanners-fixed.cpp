@@ -10,10 +10,9 @@ std::optional<Scanner_T> Scanner;
 
 }  // namespace
 
-Scanner_T::Scanner_T(std::string comment_start, std::string mark_start, std::string comment_end,
-                     std::string option, std::string suffix)
+Scanner_T::Scanner_T(std::string comment_start, std::string mark_start, std::string comment_end, Format_T format)
     : Comment_Start(std::move(comment_start)), Mark_Start(std::move(mark_start)),
-      Comment_End(std::move(comment_end)), Option(std::move(option)), Suffix(std::move(suffix)) {}
+      Comment_End(std::move(comment_end)), Format(format) {}
 
 bool Scanner_T::Examine_Line(std::string_view line) const {
     return Examine_Comment_Line(line, *Comment_Start, *Mark_Start, *Comment_End);
@@ -25,14 +24,14 @@ Mark_Lines_T Scanner_T::Mark_Lines() const {
 }
 
 Option_Result Scanner_T::Take_Option(std::string_view option) {
-    bool mine = option == *Option;
+    bool mine = Find_Option(*Format, option) != nullptr;
     return {mine, mine};
 }
 
-bool Scanner_T::Takes_Suffix(std::string_view suffix) const { return Lower_Case(suffix) == *Suffix; }
+bool Scanner_T::Takes_Suffix(std::string_view suffix) const { return Has_Suffix(*Format, suffix); }
 
 void Start_Up() {
-    Scanner.emplace("--", "---Mark", "", "-ada", "adb");
+    Scanner.emplace("--", "---Mark", "", Format_T::Fixed);
     Register(&*Scanner);
 }
 

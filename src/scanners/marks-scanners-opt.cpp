@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Marks::Scanners::Opt {
 namespace {
@@ -14,23 +15,25 @@ std::optional<Opt_Scanner_T> Scanner;
 Opt_Scanner_T::Opt_Scanner_T() { Comment_End = ""; }
 
 Option_Result Opt_Scanner_T::Take_Option(std::string_view option) {
-    const struct {
-        std::string_view Prefix;
-        std::optional<std::string>& Field;
-    } options[] = {
-        {"-com=", Comment_Start},
-        {"-pre=", Mark_Start},
-        {"-suf=", Comment_End},
-    };
-    bool recognised = false;
-    for (const auto& row : options) {
-        if (Starts_With(row.Prefix, option)) {
-            row.Field = std::string(option.substr(row.Prefix.size()));
-            recognised = true;
-        }
+    const Format_Word_T* word = Find_Option(Format_T::Opt, option);
+    if (word == nullptr) return {};
+    std::string value(option.substr(word->Word.size()));
+    switch (word->Use) {
+    case Word_Use_T::Comment_Start:
+        Comment_Start = std::move(value);
+        break;
+    case Word_Use_T::Mark_Start:
+        Mark_Start = std::move(value);
+        break;
+    case Word_Use_T::Comment_End:
+        Comment_End = std::move(value);
+        break;
+    case Word_Use_T::Option:
+    case Word_Use_T::Suffix:
+        break;
     }
     bool complete = Comment_Start && Mark_Start && Comment_End;
-    return {recognised, recognised && complete};
+    return {true, complete};
 }
 
 bool Opt_Scanner_T::Takes_Suffix(std::string_view) const { return false; }

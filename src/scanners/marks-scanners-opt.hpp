@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The option-defined scanner: the fixed-tag line rule applied to a comment syntax given on the command line
-// with "-com=" (comment opener), "-pre=" (mark opener) and "-suf=" (the word that ends a mark text; none by
-// default). Chosen only through those options, never by a file suffix.
+// with the options of Format_T::Opt among the registry's format words, each setting one text: the comment
+// opener, the mark opener, or the word that ends a mark text (none by default). Chosen only through those
+// options, never by a file suffix.
 #pragma once
 
 #include "marks-scanners-fixed.hpp"
@@ -10,12 +11,13 @@ namespace Marks::Scanners::Opt {
 
 class Opt_Scanner_T final : public Fixed::Scanner_T {
 public:
-    // Comment_Start and Mark_Start unset, Comment_End empty; Option and Suffix stay unset and are never read.
+    // Comment_Start and Mark_Start unset, Comment_End empty; Format stays unset and is never read.
     Opt_Scanner_T();
 
-    // An option that begins with "-com=", "-pre=" or "-suf=" replaces its field with the rest of the option,
-    // exactly as written (empty included). Chosen once the comment and mark openers are both set, and with
-    // every later option of the three, so the scanner is current only with a complete syntax.
+    // An option that begins with a word of Format_T::Opt replaces the text field that the word sets with the
+    // rest of the option, exactly as written (empty included). Chosen once the comment and mark openers are
+    // both set, and with every later option of the format, so the scanner is current only with a complete
+    // syntax.
     Option_Result Take_Option(std::string_view option) override;
     // Always false.
     bool Takes_Suffix(std::string_view suffix) const override;

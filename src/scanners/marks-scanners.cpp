@@ -2,13 +2,14 @@
 #include "marks-scanners.hpp"
 
 #include "marks-bytes.hpp"
-#include "marks-output.hpp"
+#include "marks-results.hpp"
 #include "marks.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Marks::Scanners {
 namespace {
@@ -18,6 +19,27 @@ struct Registry_T {
     std::int64_t Scanner_Count = 0;
 };
 Registry_T Registry;
+
+constexpr Format_Word_T Words[] = {
+    {Format_T::By_Suffix, Word_Use_T::Option, "-auto"},
+    {Format_T::C, Word_Use_T::Option, "-c"},
+    {Format_T::C, Word_Use_T::Suffix, "c"},
+    {Format_T::Fixed, Word_Use_T::Option, "-ada"},
+    {Format_T::Fixed, Word_Use_T::Suffix, "adb"},
+    {Format_T::Opt, Word_Use_T::Comment_Start, "-com="},
+    {Format_T::Opt, Word_Use_T::Mark_Start, "-pre="},
+    {Format_T::Opt, Word_Use_T::Comment_End, "-suf="},
+};
+// An argument is at most one option word: no two are equal, and none begins with a word that takes a value.
+static_assert([] {
+    for (const Format_Word_T& a : Words) {
+        for (const Format_Word_T& b : Words) {
+            if (&a == &b || a.Use == Word_Use_T::Suffix || b.Use == Word_Use_T::Suffix) continue;
+            if (a.Word == b.Word || (Takes_Value(a.Use) && b.Word.starts_with(a.Word))) return false;
+        }
+    }
+    return true;
+}());
 
 // The registered scanners: the first min(Scanner_Count, Max_Scanners) entries.
 std::size_t Registered() {
@@ -76,8 +98,8 @@ const Keyword_T* Find_Keyword(std::string_view word) {
     Put_Diagnostic(messages[static_cast<std::size_t>(&keyword - Keywords)]);
 }
 
-// Applies the keyword to keys, with the message for one that overrides an earlier keyword of its group.
-void Apply_Keyword(const Keyword_T& keyword, Mark_Keys_T& keys) {
+// Sets the group of the keyword in keys; true when a keyword of the group had set it before.
+bool Set_Keyword(const Keyword_T& keyword, Mark_Keys_T& keys) {
     bool was_set = false;
     switch (keyword.Group) {
     case Group_T::Part:
@@ -93,9 +115,14 @@ void Apply_Keyword(const Keyword_T& keyword, Mark_Keys_T& keys) {
         keys.Relation = keyword.Keys.Relation;
         break;
     case Group_T::Filler:
-        return;
+        break;
     }
-    if (was_set) Put_Override(keyword);
+    return was_set;
+}
+
+// Applies the keyword to keys, with the message for one that overrides an earlier keyword of its group.
+void Apply_Keyword(const Keyword_T& keyword, Mark_Keys_T& keys) {
+    if (Set_Keyword(keyword, keys)) Put_Override(keyword);
 }
 
 std::string_view Word_Text(std::string_view text, Word_T word) {
@@ -111,7 +138,7 @@ void Register(Scanner_Ref scanner) {
     if (Registry.Scanner_Count <= Max_Scanners) {
         Registry.Scanners[static_cast<std::size_t>(Registry.Scanner_Count - 1)] = scanner;
     } else if (Registry.Scanner_Count == Max_Scanners + 1) {
-        Output::Put_Error_Line("Registering too many scanners (over " + std::to_string(Max_Scanners) + ").\n");
+        Put_Message("Registering too many scanners (over " + std::to_string(Max_Scanners) + ").");
     }
 }
 
@@ -121,9 +148,9 @@ Scanner_Ref Scanner_For_Option(std::string_view option) {
         if (result.Chosen) return Registry.Scanners[i];
         if (result.Recognised) return nullptr;
     }
-    std::string line = "Option \"";
-    line.append(option).append("\" not recognized.\n");
-    Output::Put_Error_Line(line);
+    std::string message = "Option \"";
+    message.append(option).append("\" not recognized.");
+    Put_Message(message);
     return nullptr;
 }
 
@@ -132,6 +159,24 @@ Scanner_Ref Scanner_For_Suffix(std::string_view suffix) {
         if (Registry.Scanners[i]->Takes_Suffix(suffix)) return Registry.Scanners[i];
     }
     return nullptr;
+}
+
+std::span<const Format_Word_T> Format_Words() { return Words; }
+
+const Format_Word_T* Find_Option(Format_T format, std::string_view argument) {
+    for (const Format_Word_T& row : Words) {
+        if (row.Format != format || row.Use == Word_Use_T::Suffix) continue;
+        if (Takes_Value(row.Use) ? Starts_With(row.Word, argument) : row.Word == argument) return &row;
+    }
+    return nullptr;
+}
+
+bool Has_Suffix(Format_T format, std::string_view suffix) {
+    std::string lower = Lower_Case(suffix);
+    for (const Format_Word_T& row : Words) {
+        if (row.Format == format && row.Use == Word_Use_T::Suffix && row.Word == lower) return true;
+    }
+    return false;
 }
 
 std::string Lower_Case(std::string_view text) {
@@ -206,9 +251,38 @@ private:
     std::size_t From = 0;
 };
 
+// Reads the mark as Parse_Mark will, and hands it to the mark hook. The word lists are kept from mark to mark.
+[[gnu::noinline]] void Hand_On_Mark(std::string_view text, std::string_view terminator) {
+    static std::vector<std::string_view> keywords, names;
+    keywords.clear();
+    names.clear();
+    Results::Mark_Event_T mark;
+    mark.Text = text;
+    mark.Terminator = terminator;
+    Words_T words(text);
+    std::optional<std::string_view> word = words.Next();
+    for (; word; word = words.Next()) {
+        const Keyword_T* keyword = Find_Keyword(*word);
+        if (keyword == nullptr) break;
+        keywords.push_back(*word);
+        Set_Keyword(*keyword, mark.Keys);
+    }
+    for (; word; word = words.Next()) {
+        if (*word == terminator) {
+            mark.Terminated = true;
+            break;
+        }
+        names.push_back(*word);
+    }
+    mark.Keywords = keywords;
+    mark.Names = names;
+    Results::Hooks().Mark(mark);
+}
+
 }  // namespace
 
 void Parse_Mark(std::string_view text, std::string_view terminator) {
+    if (Results::Hooks().Mark != nullptr) Hand_On_Mark(text, terminator);
     Words_T words(text);
     Mark_Keys_T keys;
     std::optional<std::string_view> word = words.Next();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The scanner framework: the abstract scanner that knows one source format, the registry that holds the one
-// object of every concrete scanner and searches it by option and by file suffix, the text helpers the
-// scanners share, the mark keywords and the parser of the text after a mark tag.
+// object of every concrete scanner and searches it by option and by file suffix, the table of every
+// format's options and suffixes, the text helpers the scanners share, the mark keywords and the parser of
+// the text after a mark tag.
 // Includes standard headers only; marks-scanners.cpp includes the engine (marks.hpp) to hand marks to
 // Add_Mark, the one upward edge between the two modules.
 #pragma once
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,7 +45,8 @@ public:
 
     // Given one line of the current file (spaces at both ends removed, at most 2000 characters), tells
     // whether the line is markable. Every mark written on the line has reached the engine, through
-    // Parse_Mark, before this returns.
+    // Parse_Mark, before this returns. Judges the line alone, keeping nothing from one line to the next:
+    // the lines do not all come in file order (see Mark_Lines).
     virtual bool Examine_Line(std::string_view line) const = 0;
 
     // Given a whole command-line option, says whether it is this scanner's and whether it chooses it.
@@ -54,8 +57,13 @@ public:
     virtual bool Takes_Suffix(std::string_view suffix) const = 0;
 
     // Which lines of the file about to be read may hold a mark, with the settings the scanner has now; asked
-    // at the start of every file. The reader then hands only the lines that can change the output to
-    // Examine_Line. The default: every line.
+    // at the start of every file. The default: every line. The reader then hands Examine_Line, in file
+    // order, only the lines that can change the output; the others are counted. When the mark lines are
+    // Beginning_With, the counted lines also reach Examine_Line, backwards from the last one and each at
+    // most once, until one is markable: that is how the reader finds the last markable line before a line
+    // it hands on. The look-back takes only the answer, markable or not, which is safe: a counted line does
+    // not begin with Text (after its blanks), and a scanner that says Beginning_With hands text to
+    // Parse_Mark only from a line that does, so Examine_Line hands nothing of a counted line to the parser.
     virtual Mark_Lines_T Mark_Lines() const { return {}; }
 };
 
@@ -80,6 +88,40 @@ Scanner_Ref Scanner_For_Option(std::string_view option);
 
 // The first registered scanner that takes the suffix, or none. Writes nothing.
 Scanner_Ref Scanner_For_Suffix(std::string_view suffix);
+
+// ---- Format words ---------------------------------------------------------------------------------------
+
+// The built-in formats, named after their scanners, and the choice by file suffix, which the engine makes
+// itself.
+enum class Format_T : std::uint8_t { By_Suffix, C, Fixed, Opt };
+
+// What a format word does. Option: an argument equal to it chooses the format. Suffix: a file-name suffix
+// that, made lower case, equals it maps to the format under the choice by suffix. Comment_Start, Mark_Start,
+// Comment_End: an argument that begins with it sets that text of the format to the rest of the argument.
+enum class Word_Use_T : std::uint8_t { Option, Suffix, Comment_Start, Mark_Start, Comment_End };
+
+struct Format_Word_T {
+    Format_T Format;
+    Word_Use_T Use;
+    std::string_view Word;  // as the user writes it: "-c", "-com=", "adb"
+};
+
+// Every option and every suffix of every format, in the formats' own words, format by format in the order
+// of registration: the one home of these words. The scanners answer Take_Option and Takes_Suffix from it;
+// the completions, the man page, the CMake package and the fuzz dictionary are held to it by a test. No
+// word of a format begins with another of its words, so an argument matches at most one row of each
+// format.
+std::span<const Format_Word_T> Format_Words();
+
+// Whether the use takes the rest of the argument as its value.
+constexpr bool Takes_Value(Word_Use_T use) { return use != Word_Use_T::Option && use != Word_Use_T::Suffix; }
+
+// The row of the format's options that the argument is: an Option equal to it, or a word taking a value
+// that the argument begins with; none when there is no such row.
+const Format_Word_T* Find_Option(Format_T format, std::string_view argument);
+
+// Whether the suffix, made lower case, is a Suffix word of the format.
+bool Has_Suffix(Format_T format, std::string_view suffix);
 
 // ---- Text helpers ---------------------------------------------------------------------------------------
 

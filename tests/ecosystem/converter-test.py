@@ -68,6 +68,11 @@ for flag in ["-h", "--help"]:
     status, out, err = convert([flag, "missing.csv"])
     check(status == 0 and out.startswith("Usage: scrivel-to-jsonl [FILE]...\n") and err == "",
           f"{flag}: status {status}, {out[:60]!r}, {err!r}")
+# This copy is the one in the source tree, which the build has not given the version (the test
+# ecosystem.version holds the built command to it).
+status, out, err = convert(["--version", "missing.csv"])
+check((status, out, err) == (0, "scrivel-to-jsonl, unversioned: the copy in the source tree, not a built command\n", ""),
+      f"--version: status {status}, {out!r}, {err!r}")
 
 # End to end: mark names and file names with commas, quotes and a line feed, given to scrivel, come back
 # as written; a name written as a quoted field comes back as its content.
@@ -101,11 +106,11 @@ want = [(name, word[1:-1].replace('""', '"') if well_formed(word) else word)
         for name, words in marks for word in words]
 check(got == want, f"scrivel's results came back as {got}, want {want}")
 
-# A reader that goes away stops the converter quietly.
+# A reader that goes away stops the converter quietly, with the status of a failed write.
 many = b"m,a.c,1,any,here\n" * 200000
-cut = subprocess.run(f"'{sys.executable}' '{converter}' | head -c 10 >/dev/null", shell=True, input=many,
-                     capture_output=True)
-check(cut.stderr == b"", f"after the reader went: {cut.stderr[-300:]!r}")
+cut = subprocess.run(f"'{sys.executable}' '{converter}' | head -c 10 >/dev/null; exit ${{PIPESTATUS[0]}}",
+                     shell=True, executable="bash", input=many, capture_output=True)
+check((cut.returncode, cut.stderr) == (2, b""), f"after the reader went: status {cut.returncode}, {cut.stderr[-300:]!r}")
 
 for failure in failures:
     print(failure)

@@ -13,8 +13,9 @@ grep -q "^ *Apache License\$" LICENSE && grep -q "^ *Version 2.0, January 2004\$
     grep -q "^   Copyright 2026 The scrivel authors\$" LICENSE || { echo "LICENSE is not the Apache License 2.0 of the scrivel authors"; fail=1; }
 
 # Files that hold no such line: the examples, whose line numbers the expected output gives, and files that
-# are data, not code (data/debian/ holds the copyright file and the lintian override).
-exempt='^(examples/[^/]*$|examples/tools/testdata/|data/debian/|CMakePresets\.json$|LICENSE$|.*\.md$|\.gitignore$|.*/\.gitignore$|tests/ecosystem/diagnostics\.txt$|tests/fuzz/scrivel\.dict$)'
+# are data, not code (data/debian/ holds the copyright file and the lintian override; data/github/ a problem
+# matcher in JSON, which has no comments; the checker's fixtures give findings at their lines and columns).
+exempt='^(examples/[^/]*$|examples/tools/testdata/|data/debian/|data/github/[^/]*\.json$|tests/ecosystem/check-fixtures/|CMakePresets\.json$|LICENSE$|.*\.md$|\.gitignore$|.*/\.gitignore$|tests/ecosystem/diagnostics\.txt$|tests/fuzz/scrivel\.dict$)'
 while IFS= read -r file; do
     [[ $file =~ $exempt ]] && continue
     head -n 2 "$file" | grep -q "SPDX-License-Identifier: Apache-2.0\$" || { echo "no SPDX line: $file"; fail=1; }

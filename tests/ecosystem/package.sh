@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # CPack builds a .deb named after the project version that holds the program, the converter, their man
 # pages compressed with gzip -9n, the three completions (zsh's where Debian's zsh looks for it), the
-# CMake package, the copyright file and the changelog under /usr; lintian (when installed) reports no
+# CMake package, the copyright file (with the libraries a static binary holds, and Built-Using) and the
+# changelog under /usr; lintian (when installed) reports no
 # error and no warning; the programs unpacked from it run. The package is made with a maintainer address that is not a placeholder, as a packager's is.
 # Usage: package.sh BUILD_DIR VERSION
 set -euo pipefail
@@ -32,6 +33,16 @@ for file in bin/scrivel bin/scrivel-to-jsonl share/man/man1/scrivel.1.gz share/m
     lib/cmake/scrivel/scrivel-config.cmake lib/cmake/scrivel/scrivel-config-version.cmake; do
     grep -qx "./usr/$file" "$work/contents" || { echo "not in the package: /usr/$file"; cat "$work/contents"; fail=1; }
 done
+# scrivel-check, where the build has it, with its page, completions and problem matcher.
+checker=0
+if [ -x "$build/scrivel-check" ]; then
+    checker=1
+    for file in bin/scrivel-check share/man/man1/scrivel-check.1.gz share/bash-completion/completions/scrivel-check \
+        share/zsh/vendor-completions/_scrivel-check share/fish/vendor_completions.d/scrivel-check.fish \
+        share/scrivel/scrivel-check-matcher.json; do
+        grep -qx "./usr/$file" "$work/contents" || { echo "not in the package: /usr/$file"; fail=1; }
+    done
+fi
 ! grep -E '\.[1-9]$|/LICENSE$|/site-functions/' "$work/contents" ||
     { echo "an uncompressed man page, LICENSE beside copyright, or zsh's site-functions"; fail=1; }
 
@@ -56,13 +67,39 @@ if command -v fish >/dev/null; then
         { echo "fish does not look in /usr/share/fish/vendor_completions.d"; fail=1; }
 fi
 
-# A static binary (the default) needs nothing; a dynamic one must name the libraries it loads.
+# A static binary (the default) needs nothing; a dynamic one must name the libraries it loads. A static
+# one holds parts of glibc and of GCC's runtime libraries: the copyright file gives their licences and the
+# exception of libstdc++, and Built-Using names the glibc linked, whose licence asks for its source.
+copyright=$(tr -s ' \n' '  ' <"$work/root/usr/share/doc/scrivel/copyright")
 if command -v readelf >/dev/null && readelf -d "$work/root/usr/bin/scrivel" | grep -q NEEDED; then
     grep -q "^ Depends: .*libc6" "$work/info" || { echo "a dynamic binary without Depends on libc6"; fail=1; }
+    [[ $copyright != *"GNU C Library"* ]] || { echo "the copyright file of a dynamic binary names glibc"; fail=1; }
+else
+    for words in "Files: usr/bin/scrivel" "License: LGPL-2.1+" "GNU C Library" "/usr/share/common-licenses/LGPL-2.1" \
+        "License: GPL-3+ with GCC-Runtime-Library-3.1 exception" "libstdc++" "GCC Runtime Library Exception"; do
+        [[ $copyright == *"$words"* ]] || { echo "the copyright file of a static binary lacks \"$words\""; fail=1; }
+    done
+    if command -v dpkg-query >/dev/null; then
+        libc=$(dpkg-query -S "$(realpath "$(g++ -print-file-name=libc.a)")" 2>/dev/null | cut -d: -f1)
+        glibc=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$libc" 2>/dev/null)
+        grep -qxF " Built-Using: $glibc" "$work/info" ||
+            { echo "no \"Built-Using: $glibc\" for the static binary:"; cat "$work/info"; fail=1; }
+    fi
 fi
 printf '/**Mark here packaged */\n' >"$work/a.c"
 result=$("$work/root/usr/bin/scrivel" "$work/a.c")
 [ "$result" = "packaged,$work/a.c,1,any,here" ] || { echo "the packaged binary wrote: $result"; fail=1; }
+if [ $checker -eq 1 ]; then
+    printf '/**Mark loop below */\nint x;\n' >"$work/b.c"
+    status=0
+    result=$("$work/root/usr/bin/scrivel-check" "$work/b.c") || status=$?
+    [ $status -eq 1 ] && [[ $result == "$work/b.c:1:1: warning: "*"[no-name]" ]] ||
+        { echo "the packaged scrivel-check wrote (status $status): $result"; fail=1; }
+fi
+if command -v strings >/dev/null; then
+    told=$(strings "$work/root/usr/bin/scrivel" | grep -E '^scrivel [0-9.]+$')
+    [ "$told" = "scrivel $version" ] || { echo "the packaged, stripped binary tells the version [$told]"; fail=1; }
+fi
 [ "$(head -n 1 "$work/root/usr/bin/scrivel-to-jsonl")" = "#!/usr/bin/python3" ] ||
     { echo "the packaged converter is not run by /usr/bin/python3"; fail=1; }
 if command -v python3 >/dev/null; then

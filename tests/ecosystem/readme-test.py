@@ -4,7 +4,7 @@ folder (which also holds a copy of examples/), every transcript after a "transcr
 line by line with the built scrivel first on PATH, and each command must print exactly the lines shown
 under it (standard output and standard error in one stream). What the quick start shows under its first
 command is what the run of scrivel in that command prints (.ci/run runs the whole command, and the test
-command after it). The README also names every diagnostic.
+command after it). The README also names every diagnostic, and gives every build a number of jobs.
 Usage: readme-test.py README SCRIVEL_DIR SOURCE_DIR DIAGNOSTICS_LIST"""
 
 import os
@@ -25,6 +25,13 @@ with open(diagnostics, encoding="utf-8") as f:
     for message in f.read().split("\n"):
         if message and not message.startswith("#") and message not in text:
             failures.append(f"the README does not name the diagnostic: {message}")
+
+
+# A bare -j (or --parallel) lets make start as many jobs as there are rules: every build command of the
+# README gives the number of jobs.
+for number, line in enumerate(lines, 1):
+    if "cmake --build" in line and re.search(r"(?:^|\s)(?:-j|--parallel)(?:$|\s+(?:-|&&|\|\||[|;)]|$))", line):
+        failures.append(f"README line {number}: cmake --build with -j and no number of jobs: {line}")
 
 
 def blocks():

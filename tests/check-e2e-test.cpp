@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: Apache-2.0
+// scrivel-check end to end: the built command on fixture files, its standard output, standard error, both
+// streams in one pipe and its exit status, byte for byte. For each check the fault and the near cases that
+// must stay silent; then the formats, the lists of files, the options and the bundled examples.
+#include "harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Check_Case {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::vector<Harness::Fixture_File> Files;
+    std::string Out;
+    int Status;
+    std::string Err = "";
+    std::string Input = "";  // a fixture file as standard input
+};
+
+void Run_Check_Cases(const std::vector<Check_Case>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Harness::Run_Result result = Harness::Run_Program(SCRIVEL_CHECK_BINARY, c.Args, c.Files, {}, c.Input);
+        EXPECT_EQ(result.Out, c.Out);
+        EXPECT_EQ(result.Err, c.Err);
+        EXPECT_EQ(result.Both, c.Err + c.Out);
+        EXPECT_EQ(result.Status, c.Status);
+    }
+}
+
+constexpr const char* Usage =
+    "Usage: scrivel-check [--format=text|json|sarif] [--disable=CHECK[,CHECK...]] [--files0-from=FILE]... "
+    "[ARGUMENTS...]\n";
+
+TEST(CheckE2E, MarkChecks) {
+    Run_Check_Cases({
+        {"keyword-typo: a slip of the first word, a keyword after the first name; a lone name is silent",
+         {"t.c"},
+         {{"t.c", "/**Mark lopp below outer */\nint x;\n/**Mark loop below inner */\nfor (;;) {}\n"
+                  "/**Mark here loop1 */\n/**Mark x below */\nint y;\n/**Mark y below */\nint w;\n"}},
+         "t.c:1:9: warning: \"lopp\" is no keyword, so it and every word after it are names; did you mean \"loop\"? "
+         "[keyword-typo]\n"
+         "t.c:6:11: warning: \"below\" comes after the first name \"x\", so it is a name, not a keyword; write the "
+         "keywords before the names [keyword-typo]\n"
+         "t.c:8:11: warning: \"below\" comes after the first name \"y\", so it is a name, not a keyword; write the "
+         "keywords before the names [keyword-typo]\n",
+         1},
+        {"no-name: keywords only, or nothing; a name is silent",
+         {"n.c"},
+         {{"n.c", "/**Mark loop below */\n/**Mark */\n/**Mark x */\nint z;\n"}},
+         "n.c:1:1: warning: the mark has keywords but no name, so it gives no result; write a name after the keywords "
+         "[no-name]\n"
+         "n.c:2:1: warning: the mark has no name, so it gives no result; write a name after the tag [no-name]\n",
+         1},
+        {"terminator-joined: in C; Ada has no terminator",
+         {"j.c", "j.adb"},
+         {{"j.c", "  /**Mark here x*/\n/**Mark here y */\n"}, {"j.adb", "---Mark here x*/\n"}},
+         "j.c:1:17: warning: \"x*/\" holds the terminator \"*/\", which ends a mark only as a word of its own, so the "
+         "name is \"x*/\" and the text ran on; put a blank before \"*/\" [terminator-joined]\n",
+         1},
+        {"duplicate-name: twice in a file, in one mark too; two files may share a name",
+         {"d.c", "e.c"},
+         {{"d.c", "/**Mark here a */\n/**Mark here b */\n/**Mark here a c c */\n"}, {"e.c", "/**Mark here a */\n"}},
+         "d.c:3:14: warning: \"a\" is already a name on line 1; a name stands for one place of the file, so rename "
+         "one of the two [duplicate-name]\n"
+         "d.c:3:18: warning: \"c\" is already a name on line 3; a name stands for one place of the file, so rename "
+         "one of the two [duplicate-name]\n",
+         1},
+        {"near-miss: the issue's forms in C and Ada; prose is silent",
+         {"m.c", "m.adb"},
+         {{"m.c", "/** Mark loop below spaced */\n/**mark loop below x */\n    f(); /**Mark here trailing */\n"
+                  "// /**Mark call below in_cxx */\n/* bookmark */\n/* Marks are set here */\n"
+                  "/* Mark the entry as read */\n"},
+          {"m.adb", "--- Mark here a\n---MARK here b\n--Mark here c\nX := 1; ---Mark here d\n"
+                    "-- Mark the entry as read\n--  Marks are fine\n"}},
+         "m.c:1:1: warning: \"/** Mark\" is no mark tag, so this is a plain comment: the tag is \"/**Mark\", without "
+         "blanks inside [near-miss]\n"
+         "m.c:2:1: warning: \"/**mark\" is no mark tag, so this is a plain comment: the tag is \"/**Mark\", in this "
+         "letter case [near-miss]\n"
+         "m.c:3:10: warning: the mark tag \"/**Mark\" stands after other text, so the scanner does not read it: only a "
+         "tag that begins a line opens a mark; put the mark on a line of its own [near-miss]\n"
+         "m.c:4:4: warning: the mark tag \"/**Mark\" stands after other text, so the scanner does not read it: only a "
+         "tag that begins a line opens a mark; put the mark on a line of its own [near-miss]\n"
+         "m.adb:1:1: warning: \"--- Mark\" is no mark tag, so this is a plain comment: the tag is \"---Mark\", "
+         "without blanks inside [near-miss]\n"
+         "m.adb:2:1: warning: \"---MARK\" is no mark tag, so this is a plain comment: the tag is \"---Mark\", in this "
+         "letter case [near-miss]\n"
+         "m.adb:3:1: warning: \"--Mark\" is no mark tag, so this is a plain comment: the tag is \"---Mark\", with "
+         "three dashes [near-miss]\n"
+         "m.adb:4:9: warning: the mark tag \"---Mark\" stands after other text, so the scanner does not read it: only "
+         "a tag that begins a line opens a mark; put the mark on a line of its own [near-miss]\n",
+         1},
+        {"near-miss: an option-defined tag after other text",
+         {"-com=#", "-pre=#Mark", "deploy.sh"},
+         {{"deploy.sh", "#Mark here a\nmake; #Mark here b\n# Mark the entry\n"}},
+         "deploy.sh:2:7: warning: the mark tag \"#Mark\" stands after other text, so the scanner does not read it: "
+         "only a tag that begins a line opens a mark; put the mark on a line of its own [near-miss]\n",
+         1},
+        {"byte-order-mark: at the start only; the tag after it is no near miss",
+         {"b.c", "c.c"},
+         {{"b.c", "\xEF\xBB\xBF/**Mark here bom */\nint a;\n"}, {"c.c", "int a; /* \xEF\xBB\xBF */\n"}},
+         "b.c:1:1: warning: the file begins with a UTF-8 byte order mark, which scrivel reads as text of the first "
+         "line, so a mark there is not read; save the file without it [byte-order-mark]\n",
+         1},
+        {"page-break: a note, which never fails a run; later findings say scrivel's number",
+         {"p.c"},
+         {{"p.c", "int a;\n\f/**Mark here x */\nint b;\n\f\n"}},
+         "p.c:2:1: note: a page break: scrivel's line numbers restart at 1 here, unlike the compiler's and the "
+         "editor's, so its results after this line give other numbers (scrivel numbers this line 1) [page-break]\n",
+         0},
+        {"page-break: the findings after it",
+         {"q.c"},
+         {{"q.c", "int a;\nint b;\n\fint c;\n/**Mark x below */\nint d;\n"}},
+         "q.c:3:1: note: a page break: scrivel's line numbers restart at 1 here, unlike the compiler's and the "
+         "editor's, so its results after this line give other numbers (scrivel numbers this line 1) [page-break]\n"
+         "q.c:4:11: warning: \"below\" comes after the first name \"x\", so it is a name, not a keyword; write the "
+         "keywords before the names (scrivel numbers this line 2) [keyword-typo]\n",
+         1},
+        {"a clean file: nothing, status 0",
+         {"ok.c", "ok.adb"},
+         {{"ok.c", "/**Mark loop below outer */\nfor (;;) {}\n"}, {"ok.adb", "---Mark subprogram below p\nprocedure P;\n"}},
+         "",
+         0},
+    });
+}
+
+TEST(CheckE2E, ScrivelsOwnMessages) {
+    Run_Check_Cases({
+        {"messages of a file at their lines, of no file under the command's name, in the order of the arguments",
+         {"d.c", "nope.c", "-x", "api.h"},
+         {{"d.c", "/**Mark above below m */\n/**Mark below x */\n"}, {"api.h", "/**Mark here api */\n"}},
+         "d.c:1:1: warning: \"below\" overrides earlier position keyword. [scrivel-diagnostic]\n"
+         "d.c:2:1: warning: No markable line for 2 pending \"below\" marks. [scrivel-diagnostic]\n"
+         "nope.c:1:1: error: Cannot find this file. [scrivel-diagnostic]\n"
+         "scrivel-check:1:1: warning: Option \"-x\" not recognized. [scrivel-diagnostic]\n"
+         "api.h:1:1: warning: No format chosen. [scrivel-diagnostic]\n",
+         1},
+        {"an over-long line: the pieces' columns add up",
+         {"long.c"},
+         {{"long.c", std::string(2000, 'x') + " /**Mark here y*/\n"}},
+         "long.c:1:1: warning: Source-file line is too long (over 2000 characters). [scrivel-diagnostic]\n"
+         "long.c:1:2016: warning: \"y*/\" holds the terminator \"*/\", which ends a mark only as a word of its own, "
+         "so the name is \"y*/\" and the text ran on; put a blank before \"*/\" [terminator-joined]\n",
+         1},
+        {"binary bytes and NUL: at most a finding, and the run goes on",
+         {"bin.c", "ok.c"},
+         {{"bin.c", std::string("\x7f" "ELF\0\0\x01\n\0/**Mark\0here x */\n", 27)}, {"ok.c", "/**Mark */\n"}},
+         "bin.c:2:2: warning: the mark tag \"/**Mark\" stands after other text, so the scanner does not read it: only "
+         "a tag that begins a line opens a mark; put the mark on a line of its own [near-miss]\n"
+         "ok.c:1:1: warning: the mark has no name, so it gives no result; write a name after the tag [no-name]\n",
+         1},
+    });
+}
+
+TEST(CheckE2E, Formats) {
+    Run_Check_Cases({
+        {"json: one object a finding; a name that is not UTF-8 comes with its bytes",
+         {"--format=json", "p.c", "\xE9.c"},
+         {{"p.c", "int a;\n\f/**Mark x below */\nint b;\n"}},
+         "{\"file\":\"p.c\",\"line\":2,\"column\":1,\"scrivel_line\":1,\"severity\":\"note\",\"check\":\"page-break\","
+         "\"message\":\"a page break: scrivel's line numbers restart at 1 here, unlike the compiler's and the "
+         "editor's, so its results after this line give other numbers (scrivel numbers this line 1)\"}\n"
+         "{\"file\":\"p.c\",\"line\":2,\"column\":11,\"scrivel_line\":1,\"severity\":\"warning\",\"check\":"
+         "\"keyword-typo\",\"message\":\"\\\"below\\\" comes after the first name \\\"x\\\", so it is a name, not a "
+         "keyword; write the keywords before the names (scrivel numbers this line 1)\"}\n"
+         "{\"file\":\"\xEF\xBF\xBD.c\",\"file_bytes\":[233,46,99],\"line\":1,\"column\":1,\"scrivel_line\":null,"
+         "\"severity\":\"error\",\"check\":\"scrivel-diagnostic\",\"message\":\"Cannot find this file.\"}\n",
+         1},
+        {"sarif: the head, the rules, one result with its place, the tail",
+         {"--format=sarif", "--disable=keyword-typo,no-name,terminator-joined,duplicate-name,near-miss,"
+                            "byte-order-mark,page-break", "a b.c"},
+         {},
+         "{\"version\":\"2.1.0\",\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"runs\":[{\"tool\":"
+         "{\"driver\":{\"name\":\"scrivel-check\",\"version\":\"" SCRIVEL_TEST_VERSION "\",\"semanticVersion\":\""
+         SCRIVEL_TEST_VERSION "\",\"rules\":[\n"
+         "{\"id\":\"keyword-typo\",\"shortDescription\":{\"text\":\"a first name that looks like a misspelt keyword, "
+         "or a keyword after the first name.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+         "{\"id\":\"no-name\",\"shortDescription\":{\"text\":\"a mark with no name, which gives no result.\"},"
+         "\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+         "{\"id\":\"terminator-joined\",\"shortDescription\":{\"text\":\"a name that holds the terminator, which then "
+         "did not end the mark.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+         "{\"id\":\"duplicate-name\",\"shortDescription\":{\"text\":\"a name given twice in one file.\"},"
+         "\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+         "{\"id\":\"scrivel-diagnostic\",\"shortDescription\":{\"text\":\"a message of scrivel's own; a file that "
+         "cannot be found or opened is an error.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+         "{\"id\":\"near-miss\",\"shortDescription\":{\"text\":\"a mark tag in a form the scanner does not take, or "
+         "after other text.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+         "{\"id\":\"byte-order-mark\",\"shortDescription\":{\"text\":\"a file that begins with a UTF-8 byte order "
+         "mark.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+         "{\"id\":\"page-break\",\"shortDescription\":{\"text\":\"a file with page breaks, where scrivel's line "
+         "numbers restart.\"},\"defaultConfiguration\":{\"level\":\"note\"}}]}},\"columnKind\":"
+         "\"unicodeCodePoints\",\"results\":[\n"
+         "{\"ruleId\":\"scrivel-diagnostic\",\"ruleIndex\":4,\"level\":\"error\",\"message\":{\"text\":\"Cannot find "
+         "this file.\"},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"a%20b.c\"},\"region\":"
+         "{\"startLine\":1,\"startColumn\":1}}}]}\n"
+         "]}]}\n",
+         1},
+    });
+}
+
+TEST(CheckE2E, ListsOfFiles) {
+    Run_Check_Cases({
+        {"a list, after the arguments and with their format; a last name without its NUL counts",
+         {"--files0-from=list", "-c"},
+         {{"list", std::string("a.h\0\0-b.h", 9)}, {"a.h", "/**Mark x below */\nint a;\n"},
+          {"-b.h", "/**Mark loop below */\nint b;\n"}},
+         "a.h:1:11: warning: \"below\" comes after the first name \"x\", so it is a name, not a keyword; write the "
+         "keywords before the names [keyword-typo]\n"
+         "-b.h:1:1: warning: the mark has keywords but no name, so it gives no result; write a name after the keywords "
+         "[no-name]\n",
+         1},
+        {"standard input",
+         {"--files0-from=-"},
+         {{"list", std::string("a.c\0missing.c\0", 14)}, {"a.c", "/**Mark */\n"}},
+         "a.c:1:1: warning: the mark has no name, so it gives no result; write a name after the tag [no-name]\n"
+         "missing.c:1:1: error: Cannot find this file. [scrivel-diagnostic]\n",
+         1, "", "list"},
+        {"a list that cannot be opened ends the run before it begins",
+         {"--files0-from=nolist", "a.c"},
+         {{"a.c", "/**Mark */\n"}},
+         "",
+         2,
+         std::string("scrivel-check: cannot open the list nolist: No such file or directory\n") + Usage},
+    });
+}
+
+TEST(CheckE2E, OwnOptions) {
+    std::string help = Harness::Run_Program(SCRIVEL_CHECK_BINARY, {"--help"}, {}).Out;
+    EXPECT_EQ(help.substr(0, help.find('\n') + 1), Usage);
+    Run_Check_Cases({
+        {"--version", {"--version"}, {}, "scrivel-check " SCRIVEL_TEST_VERSION "\n", 0},
+        {"--disable: the check finds nothing",
+         {"--disable=no-name,near-miss", "n.c"},
+         {{"n.c", "/**Mark */\n/** Mark x */\n/**Mark a a */\n"}},
+         "n.c:3:11: warning: \"a\" is already a name on line 3; a name stands for one place of the file, so rename "
+         "one of the two [duplicate-name]\n",
+         1},
+        {"an unknown check", {"--disable=nope", "n.c"}, {}, "", 2,
+         std::string("scrivel-check: no check is named \"nope\" (--list-checks lists them)\n") + Usage},
+        {"an unknown option", {"--nope"}, {}, "", 2, std::string("scrivel-check: unknown option \"--nope\"\n") + Usage},
+        {"a bad format", {"--format=xml"}, {}, "", 2,
+         std::string("scrivel-check: unknown format \"xml\" (text, json or sarif)\n") + Usage},
+        {"after scrivel's first argument a -- option is scrivel's", {"n.c", "--format=json"},
+         {{"n.c", "int n;\n"}},
+         "scrivel-check:1:1: warning: Option \"--format=json\" not recognized. [scrivel-diagnostic]\n", 1},
+        {"no arguments: nothing", {}, {}, "", 0},
+    });
+}
+
+// The reader hands on only the lines a check wants and passes the others in bulk: in a file of several
+// blocks, the near misses, the page break and the byte order mark are found wherever they stand.
+TEST(CheckE2E, FindingsAmongLinesPassedInBulk) {
+    std::string filler;
+    for (int i = 0; i < 10000; ++i) filler += "    total += work(i); /* fork */\n";  // 10,000 lines of 34 bytes
+    std::string text = "\xEF\xBB\xBFint a;\n" + filler + "/** Mark x */\n" + filler + "\fint b;\n" + filler +
+                       "  f(); /**Mark y */\n" + filler;
+    Harness::Run_Result result = Harness::Run_Program(SCRIVEL_CHECK_BINARY, {"big.c"}, {{"big.c", text}});
+    EXPECT_EQ(result.Out,
+              "big.c:1:1: warning: the file begins with a UTF-8 byte order mark, which scrivel reads as text of the "
+              "first line, so a mark there is not read; save the file without it [byte-order-mark]\n"
+              "big.c:10002:1: warning: \"/** Mark\" is no mark tag, so this is a plain comment: the tag is "
+              "\"/**Mark\", without blanks inside [near-miss]\n"
+              "big.c:20003:1: note: a page break: scrivel's line numbers restart at 1 here, unlike the compiler's "
+              "and the editor's, so its results after this line give other numbers (scrivel numbers this line 1) "
+              "[page-break]\n"
+              "big.c:30004:8: warning: the mark tag \"/**Mark\" stands after other text, so the scanner does not "
+              "read it: only a tag that begins a line opens a mark; put the mark on a line of its own (scrivel "
+              "numbers this line 10002) [near-miss]\n");
+    EXPECT_EQ(result.Status, 1);
+}
+
+// On the bundled examples the only findings are the two diagnostics they provoke on purpose.
+TEST(CheckE2E, BundledExamples) {
+    const std::string examples = SCRIVEL_EXAMPLES;
+    std::ifstream in(examples + "/arguments");
+    std::vector<std::string> args;
+    for (std::string word; in >> word;) args.push_back(word);
+    Harness::Run_Result result = Harness::Run_Program(SCRIVEL_CHECK_BINARY, args, {}, {false, examples});
+    EXPECT_EQ(result.Out,
+              "main.c:25:1: warning: No markable line for 1 pending \"below\" marks. [scrivel-diagnostic]\n"
+              "queue.adb:2:1: warning: No markable line above this line. [scrivel-diagnostic]\n");
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+﻿/**Mark here bom */
+int a;

@@ -1,0 +1,2 @@
+/**Mark here Ã©tÃ© é é */
+int a; /**Mark here Ã© */

@@ -1,0 +1,5 @@
+int a;
+/**Mark here pb */
+int b;
+/**Mark x below */
+int c;
