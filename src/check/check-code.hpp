@@ -106,6 +106,9 @@ public:
     void Ask(const Question_T& question);
     void End();
 
+    // Whether the next line (the current one, while it comes in pieces) begins inside a C block comment.
+    bool Next_Line_In_Comment() const { return State.Mode == C_State_T::Mode_T::Block_Comment; }
+
     // The answers decided since the last Clear_Answers.
     std::span<const Answer_T> Answers() const { return Decided; }
     void Clear_Answers() { Decided.clear(); }
