@@ -2,6 +2,7 @@
 #include "check-code-checks.hpp"
 
 #include "check-findings.hpp"
+#include "marks-bytes.hpp"
 #include "marks-scanners-c.hpp"
 #include "marks-scanners-fixed.hpp"
 #include "marks.hpp"
@@ -79,6 +80,18 @@ std::size_t Comment_Opener(std::string_view bytes, Language_T language) {
     return std::string_view::npos;
 }
 
+// Whether bytes hold Ignore_Text: its colon, the rarest of its bytes in code, is searched for first.
+bool Holds_Ignore_Text(std::string_view bytes) {
+    static const Marks::Bytes::Byte_Set_T colon(":");
+    const char* end = bytes.data() + bytes.size();
+    for (const char* p = bytes.data() + std::min(Ignore_Text.size() - 1, bytes.size()); p < end; ++p) {
+        p = Marks::Bytes::Find_Any(p, end, colon);
+        if (p == end) break;
+        if (std::string_view(p + 1 - Ignore_Text.size(), Ignore_Text.size()) == Ignore_Text) return true;
+    }
+    return false;
+}
+
 void Start_File(bool comment_on, bool part_on) {
     State.Comment_On = comment_on;
     State.Part_On = part_on;
@@ -101,13 +114,18 @@ void Line(const Results::Line_Event_T& line) {
     }
     if (!State.Language) return;
     if (line.Editor_Line != State.Line_Editor) {
-        State.Line_Bytes.swap(State.Before_Bytes);
+        // Most lines are kept by neither: no bytes move then.
+        if (!State.Line_Bytes.empty() || !State.Before_Bytes.empty()) {
+            State.Line_Bytes.swap(State.Before_Bytes);
+            State.Line_Bytes.clear();
+        }
         State.Before_Editor = State.Line_Editor;
         State.Before_In_Comment = State.Line_In_Comment;
         State.Line_Editor = line.Editor_Line;
         State.Line_In_Comment = State.Reader->Next_Line_In_Comment();
-        State.Line_Bytes.assign(line.Bytes);
-    } else {
+    }
+    // Only a line that can silence a mark is kept, or one in pieces, which is rare.
+    if (line.Continued || !State.Line_Bytes.empty() || Holds_Ignore_Text(line.Bytes)) {
         State.Line_Bytes.append(line.Bytes);
     }
     State.Reader->Line(line);

@@ -798,8 +798,11 @@ void Reader_T::Finish_Line() {
     Record_T& current = Current();
     const std::string_view bytes = current.Bytes();
     const std::size_t at = current.First;
-    const std::string_view opener = Language == Language_T::C ? "/*" : "--";
-    current.Candidate = at < bytes.size() && bytes.substr(at, 2) != opener;
+    // Two bytes compared in place: this runs for every line of the file.
+    const char opener_head = Language == Language_T::C ? '/' : '-';
+    const char opener_tail = Language == Language_T::C ? '*' : '-';
+    current.Candidate =
+        at < bytes.size() && !(at + 1 < bytes.size() && bytes[at] == opener_head && bytes[at + 1] == opener_tail);
     current.Last_Code_Before = Last_Code_Line;
     if (current.Code) {
         Last_Code_Line = current.Line;
