@@ -221,6 +221,31 @@ TEST(CheckE2E, CodeChecks) {
     });
 }
 
+// Marks that give no result ask nothing, and keep no later mark from its finding: an "above" mark with no
+// line above it, and the "below" marks past the engine's capacity.
+TEST(CheckE2E, CodeChecksOfMarksWithoutResult) {
+    std::string text = "/**Mark loop above first */\nint a;\n";
+    std::string expected = "t.c:1:1: warning: No markable line above this line. [scrivel-diagnostic]\n";
+    for (int i = 0; i < 150; ++i) {
+        text += "/**Mark loop below m" + std::to_string(i) + " */\n";
+        if (i < 100) {
+            expected += "t.c:" + std::to_string(i + 3) +
+                        ":1: warning: no loop begins on line 153, the target; is the mark on the loop's own line? "
+                        "[part-mismatch]\n";
+        }
+        if (i == 100) {
+            expected += "t.c:103:1: warning: Too many \"below\" marks (over 100) before the next markable line. "
+                        "[scrivel-diagnostic]\n";
+        }
+    }
+    text += "x = 1;\n/**Mark loop below z */\ny = 2;\n";
+    expected += "t.c:154:1: warning: no loop begins on line 155, the target; is the mark on the loop's own line? "
+                "[part-mismatch]\n";
+    Harness::Run_Result result = Harness::Run_Program(SCRIVEL_CHECK_BINARY, {"t.c"}, {{"t.c", text}});
+    EXPECT_EQ(result.Out, expected);
+    EXPECT_EQ(result.Status, 1);
+}
+
 // A comment "scrivel-check: ignore" on the mark's line (in C after its terminator) or the line before silences
 // the checks it names for that mark: left out of the text form, kept as suppressed in JSON and SARIF, and
 // failing no run.

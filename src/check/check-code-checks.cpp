@@ -26,6 +26,7 @@ constexpr unsigned Code_Events =
 
 // One mark whose result is awaited or whose question is asked: where its finding goes, and what silences it.
 struct Pending_T {
+    Position_T Position = Position_T::Below;
     Line_T Mark_Line = 0;
     Line_T Mark_Editor_Line = 0;
     Column_T Column;
@@ -217,7 +218,16 @@ void Target_In_Comment_T::Mark(const Results::Mark_Event_T& mark) {
     std::string_view bytes = file.Line.Bytes;
     std::size_t first = 0;
     while (first < bytes.size() && Is_Blank(bytes[first])) ++first;
+    // The results of an earlier "above" mark have come, or never will; of the "below" marks not yet placed,
+    // the engine keeps no more than the first Max_Below_Marks. The others are forgotten, so the list stays
+    // short whatever the file.
+    std::size_t waiting = 0;
+    std::erase_if(State.Pending, [&](const Pending_T& p) {
+        if (p.Asked) return false;
+        return p.Position == Position_T::Above || ++waiting > static_cast<std::size_t>(Marks::Max_Below_Marks);
+    });
     Pending_T pending;
+    pending.Position = position;
     pending.Mark_Line = file.Line.Line;
     pending.Mark_Editor_Line = file.Line.Editor_Line;
     pending.Column = Column_Of(bytes.data() + first);
