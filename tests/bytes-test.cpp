@@ -197,21 +197,27 @@ TEST(Bytes, CopyShortFieldFastAndPlainAgree) {
 // sanitizer build catches a read past it.
 TEST(Bytes, FindAnyAndFindNotAnyFastAndPlainAgreeOnEveryAlignmentAndLength) {
     std::mt19937 random(11);
-    const std::string_view sets[] = {"/", "/\"'{}", "-\"'", "abcdefgh", std::string_view("\0\n", 2)};
+    const std::string_view sets[] = {"/",        "/\"'{}#",  "-\"'", "abcdefgh", std::string_view("\0\n", 2),
+                                     "\x80\xff/o", "*",         "#"};
     for (std::string_view bytes : sets) {
         const Byte_Set_T set(bytes);
         const char wall = set.Bytes()[0];
+        // Every byte the set does not hold, among them those that share one half with a byte it holds.
+        std::string others;
+        for (int c = 0; c < 256; ++c) {
+            if (!set.Holds(static_cast<char>(c))) others += static_cast<char>(c);
+        }
+        auto held = [&] { return set.Bytes()[random() % set.Bytes().size()]; };
+        auto other = [&] { return others[random() % others.size()]; };
         for (std::size_t size = 0; size <= 80; ++size) {
             for (int round = 0; round < 12; ++round) {
                 // Mostly bytes the set does not hold, so the first hit falls anywhere, or nowhere.
                 std::string text(size, 'x');
-                for (auto& c : text) {
-                    if (random() % (round < 4 ? 4 : 40) == 0) c = set.Bytes()[random() % set.Bytes().size()];
-                }
+                for (auto& c : text) c = random() % (round < 4 ? 4 : 40) == 0 ? held() : (round % 2 ? other() : 'x');
                 const std::size_t expected = std::min(text.find_first_of(set.Bytes()), size);
                 // The same text turned over, for Find_Not_Any: set bytes where it had others, and the other way.
                 std::string over = text;
-                for (auto& c : over) c = c == 'x' ? wall : 'x';
+                for (auto& c : over) c = set.Holds(c) ? other() : held();
                 const std::size_t expected_not = std::min(over.find_first_not_of(set.Bytes()), size);
                 for (std::size_t lead = 0; lead < 17; ++lead) {
                     std::string buffer = std::string(lead, wall) + text + std::string(17, wall);

@@ -107,14 +107,17 @@ public:
     explicit Byte_Set_T(std::string_view bytes);
     bool Holds(char c) const { return Table[static_cast<unsigned char>(c)]; }
     std::string_view Bytes() const { return {List, Count}; }
-    // Byte i of the set, 16 times over: what the fast routine compares a step of 16 bytes with.
-    const char* Sixteen(std::size_t i) const { return Repeated[i]; }
+    // For each value of a byte's low four bits (and of its high four bits), the bits of the bytes of the set
+    // that have it, byte i of the set being bit i; twice over, 32 bytes: the fast routine's tables.
+    const unsigned char* Low_Halves() const { return Low; }
+    const unsigned char* High_Halves() const { return High; }
 
 private:
     bool Table[256] = {};
     char List[Max_Bytes] = {};
     std::size_t Count = 0;
-    alignas(16) char Repeated[Max_Bytes][16] = {};
+    alignas(32) unsigned char Low[32] = {};
+    alignas(32) unsigned char High[32] = {};
 };
 
 // The first byte in [first, last) that the set holds, or last. Reads no byte outside the range.
