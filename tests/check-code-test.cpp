@@ -348,7 +348,7 @@ std::string Random_Code(std::mt19937& random) {
     static const std::string_view pieces[] = {
         "/*", "*/", "//", "\"", "'", "\\", "R\"x(", ")x\"", "{", "}", "#if 0", "#endif", "#else", "#if X",
         "for", "while", "(", ")", "f", " ", "\t", "--", "1'0", "extern \"C\" {", "procedure", "loop", ";", "\n",
-        "\n", "\n", "\r\n", "\f"};
+        "\n", "\n", "\r\n", "\f", "  #", "#define X", "*", "/", "a/b", "#ifdef Y", "#elif 1", "\\\n", "void f (void)"};
     std::string text;
     const std::size_t size = random() % 3000;
     while (text.size() < size) {
@@ -410,4 +410,93 @@ TEST(CheckCode, EveryQuestionIsAnsweredOnceWhateverTheBytes) {
             EXPECT_EQ(total, asked) << "round " << round;
         }
     }
+}
+
+// The lines of a run that the file's reader passed in bulk, handed over at once, leave the reader as the
+// same lines one by one would: every answer the same, whatever the bytes and wherever the runs begin and end.
+TEST(CheckCode, LinesInRunsAreReadAsLinesOneByOne) {
+    std::mt19937 random(20270102);
+    for (auto kind : {Marks::Bytes::Kind_T::Plain, Marks::Bytes::Kind_T::Fast}) {
+        Marks::Bytes::Use(kind);
+        for (int round = 0; round < 600; ++round) {
+            const std::string text = Random_Code(random);
+            const auto lines = Lines_Of(text);
+            // The lines a question is asked at, with their questions, and where the runs are cut.
+            std::vector<std::vector<Question_T>> questions(lines.size());
+            std::vector<bool> cut(lines.size());
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                cut[i] = random() % 8 == 0;
+                if (random() % 6 != 0) continue;
+                const auto part = static_cast<Part_T>(random() % 4);
+                const bool below = random() % 2 == 0;
+                const auto n = static_cast<Line_T>(i + 1);
+                const Line_T target = below ? n : std::max<Line_T>(1, n - static_cast<Line_T>(random() % 7));
+                questions[i].push_back({i, target, below ? Below : Above, part});
+            }
+            for (auto language : {Language_T::C, Language_T::Ada}) {
+                SCOPED_TRACE("round " + std::to_string(round) + (language == Language_T::C ? " C" : " Ada"));
+                std::vector<Answer_T> answers[2];
+                for (int runs = 0; runs < 2; ++runs) {
+                    Reader_T reader(language);
+                    auto take = [&]() {
+                        answers[runs].insert(answers[runs].end(), reader.Answers().begin(), reader.Answers().end());
+                        reader.Clear_Answers();
+                    };
+                    std::string run;
+                    Line_T run_first = 0, run_count = 0;
+                    auto flush = [&]() {
+                        if (run_count > 0) reader.Passed(run, run_first, run_count);
+                        run.clear();
+                        run_count = 0;
+                        take();
+                    };
+                    for (std::size_t i = 0; i < lines.size(); ++i) {
+                        const auto n = static_cast<Line_T>(i + 1);
+                        std::string_view bytes = lines[i];
+                        // As the file's reader passes them: never the first line, an over-long one, or the
+                        // line a question follows.
+                        if (runs == 1 && i > 0 && bytes.size() <= 2000 && questions[i].empty()) {
+                            if (run_count == 0) run_first = n;
+                            run.append(bytes);
+                            run += '\n';
+                            ++run_count;
+                            if (cut[i]) flush();
+                            continue;
+                        }
+                        flush();
+                        Marks::Results::Line_Event_T e;
+                        e.Line = e.Editor_Line = n;
+                        while (bytes.size() > 2000) {
+                            e.Bytes = bytes.substr(0, 2000);
+                            e.Continued = true;
+                            reader.Line(e);
+                            bytes.remove_prefix(2000);
+                        }
+                        e.Bytes = bytes;
+                        e.Continued = false;
+                        reader.Line(e);
+                        take();
+                        for (const Question_T& q : questions[i]) reader.Ask(q);
+                        take();
+                    }
+                    flush();
+                    reader.End();
+                    take();
+                }
+                ASSERT_EQ(answers[0].size(), answers[1].size());
+                for (std::size_t k = 0; k < answers[0].size(); ++k) {
+                    const Answer_T& a = answers[0][k];
+                    const Answer_T& b = answers[1][k];
+                    SCOPED_TRACE("answer " + std::to_string(k) + " to line " + std::to_string(a.Target));
+                    EXPECT_EQ(a.Token, b.Token);
+                    EXPECT_EQ(a.Seen, b.Seen);
+                    EXPECT_EQ(a.In_Comment, b.In_Comment);
+                    EXPECT_EQ(a.Code_Line, b.Code_Line);
+                    EXPECT_EQ(a.Part_Mismatch, b.Part_Mismatch);
+                    EXPECT_EQ(a.Holds, b.Holds);
+                }
+            }
+        }
+    }
+    Marks::Bytes::Use(Marks::Bytes::Kind_T::Fast);
 }

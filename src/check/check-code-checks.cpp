@@ -132,6 +132,26 @@ void Line(const Results::Line_Event_T& line) {
     State.Reader->Line(line);
 }
 
+// A run of lines passed in bulk: all but its last line go to the reader as a run; the last one, which may be
+// the line before a mark, goes as a line, so that its comment can silence the mark.
+void Passed_Lines(const Results::Passed_Lines_T& lines) {
+    // A run never holds the first line, which tells the language.
+    if (!State.Language || lines.Count == 0) return;
+    std::string_view bytes = lines.Bytes;
+    bytes.remove_suffix(1);  // the last line feed
+    const char* feed = Marks::Bytes::Find_Last_Line_Feed(bytes.data(), bytes.data() + bytes.size());
+    const std::size_t last = feed == nullptr ? 0 : static_cast<std::size_t>(feed + 1 - bytes.data());
+    const Line_T before = lines.Count - 1;
+    if (before > 0) {
+        State.Reader->Passed(bytes.substr(0, last), lines.Editor_Line, before);
+        // The lines of the run are kept by no one: the one before its last is no mark's line before.
+        State.Line_Bytes.clear();
+        State.Line_Editor = lines.Editor_Line + before - 1;
+        State.Line_In_Comment = false;
+    }
+    Line({bytes.substr(last), lines.Line + before, lines.Editor_Line + before, false, false});
+}
+
 Pending_T* Pending_Of(Line_T mark_editor_line) {
     for (Pending_T& pending : State.Pending) {
         if (pending.Mark_Editor_Line == mark_editor_line) return &pending;
@@ -153,6 +173,8 @@ public:
                         Code_Events) {}
     void Start_File() override;
     void Line(const Results::Line_Event_T& line) override { Code_Checks::Line(line); }
+    void Passed_Lines(const Results::Passed_Lines_T& lines) override { Code_Checks::Passed_Lines(lines); }
+    Line_Need_T Line_Need() const override { return {true, {}, true}; }
     void Mark(const Results::Mark_Event_T& mark) override;
     void Result(const Results::Result_T& result) override;
     void End_File() override;
@@ -169,6 +191,8 @@ public:
     unsigned Events() const override;
     void Start_File() override { Driver()->Start_File(); }
     void Line(const Results::Line_Event_T& line) override { Driver()->Line(line); }
+    void Passed_Lines(const Results::Passed_Lines_T& lines) override { Driver()->Passed_Lines(lines); }
+    Line_Need_T Line_Need() const override { return {true, {}, true}; }
     void Mark(const Results::Mark_Event_T& mark) override { Driver()->Mark(mark); }
     void Result(const Results::Result_T& result) override { Driver()->Result(result); }
     void End_File() override { Driver()->End_File(); }

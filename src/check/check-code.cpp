@@ -174,6 +174,22 @@ const char* String_End(const char* p, const char* end, C_State_T& s) {
     }
 }
 
+// A brace of code: it opens or closes a scope, but for the block of an extern "C".
+void Count_Brace(char brace, C_State_T& s) {
+    if (brace == '{') {
+        if (s.Extern_C_Next) {
+            s.Extern_C_Next = false;
+            if (s.Extern_C < 0) s.Extern_C = s.Depth;
+        } else {
+            ++s.Depth;
+        }
+    } else if (s.Depth == s.Extern_C) {
+        s.Extern_C = -1;
+    } else if (s.Depth > 0) {
+        --s.Depth;
+    }
+}
+
 // Reads one piece of a C line from the state it begins in, handing the visitor the runs of code between
 // the comments and literals. Braces are counted where they are code. The end of the line is Line_End.
 template <class Visitor_T>
@@ -284,26 +300,10 @@ void Read_C(std::string_view text, C_State_T& s, C_Conditionals_T& c, std::size_
             while (p < end && *p != '\'') p += *p == '\\' ? 2 : 1;
             p = std::min(p + 1, end);
             break;
-        case '{':
+        default:  // a brace
             if (counted) {
                 v.On_Code(q, q + 1);
-                if (s.Extern_C_Next) {
-                    s.Extern_C_Next = false;
-                    if (s.Extern_C < 0) s.Extern_C = s.Depth;
-                } else {
-                    ++s.Depth;
-                }
-            }
-            p = q + 1;
-            break;
-        default:  // '}'
-            if (counted) {
-                v.On_Code(q, q + 1);
-                if (s.Depth == s.Extern_C) {
-                    s.Extern_C = -1;
-                } else if (s.Depth > 0) {
-                    --s.Depth;
-                }
+                Count_Brace(*q, s);
             }
             p = q + 1;
             break;
@@ -794,15 +794,149 @@ void Reader_T::Line(const Marks::Results::Line_Event_T& line) {
     Finish_Line();
 }
 
+namespace {
+
+// Whether a mark can stand for the line whose first byte that is no blank is at: one is there, and it opens
+// no comment of the kind a mark's own tag begins with.
+bool Is_Candidate(std::string_view bytes, std::size_t at, Language_T language) {
+    // Two bytes compared in place: this runs for every line of the file.
+    const char opener_head = language == Language_T::C ? '/' : '-';
+    const char opener_tail = language == Language_T::C ? '*' : '-';
+    return at < bytes.size() && !(at + 1 < bytes.size() && bytes[at] == opener_head && bytes[at + 1] == opener_tail);
+}
+
+// The start of the line that holds p, no earlier than first.
+const char* Line_Start(const char* first, const char* p) {
+    const char* feed = Marks::Bytes::Find_Last_Line_Feed(first, p);
+    return feed != nullptr ? feed + 1 : first;
+}
+
+const Marks::Bytes::Byte_Set_T C_Line_Stops("/\"'{}#");
+const Marks::Bytes::Byte_Set_T Hash("#");
+const Marks::Bytes::Byte_Set_T Star("*");
+
+}  // namespace
+
+// Whether only blanks stand before p on its line, no earlier than first, the start of a line.
+bool Opens_Line(const char* first, const char* p) {
+    while (p > first && Is_Blank(p[-1])) --p;
+    return p == first || p[-1] == '\n';
+}
+
+// Follows the state through the whole lines [first, end) as Read_C and C_Line_End would, line by line, and
+// returns a byte of the last line that holds code, or none. It goes from one byte that may change the state
+// to the next: in code, a brace is counted where it stands, and a line that opens a comment, a literal or a
+// directive is read whole from the state it began in; inside #if 0 only a directive changes anything, and
+// inside a comment only its end; a line in any other state is read whole. The bytes between them change
+// nothing, and in code every one that is no blank is code.
+const char* Reader_T::Follow_C(const char* first, const char* end) {
+    const char* last_code = nullptr;
+    const char* p = first;
+    // The line of the latest stop: no earlier than Floor, ended by the line feed at Line_End, and begun in
+    // Line_State.
+    const char* floor = first;
+    const char* line_end = first - 1;
+    C_State_T line_state = State;
+    auto stop_at = [&](const char* q) {
+        if (q <= line_end) return;
+        floor = line_end + 1;
+        line_end = Marks::Bytes::Find_Line_Feed(q, end);
+        line_state = State;
+    };
+    while (p < end) {
+        const char* q = p;
+        if (State.Mode == Mode_T::Code && !State.Directive) {
+            q = Marks::Bytes::Find_Any(p, end, State.If0 > 0 ? Hash : C_Line_Stops);
+            if (State.If0 == 0) {
+                const char* code = q;
+                while (code > p && (code[-1] == '\n' || Is_Blank(code[-1]))) --code;
+                if (code > p) last_code = code - 1;
+            }
+            if (q == end) break;
+            stop_at(q);
+            if (*q == '{' || *q == '}') {
+                Count_Brace(*q, State);
+                last_code = q;
+                p = q + 1;
+                continue;
+            }
+            if (*q == '#' && !Opens_Line(floor, q)) {
+                // Only a directive's hash changes anything.
+                if (State.If0 == 0) last_code = q;
+                p = q + 1;
+                continue;
+            }
+        } else if (State.Mode == Mode_T::Block_Comment && !State.Directive) {
+            for (;;) {
+                q = Marks::Bytes::Find_Any(q, end, Star);
+                if (q == end || q[1] == '/') break;
+                ++q;
+            }
+            if (q == end) break;
+            stop_at(q);
+        } else {
+            stop_at(q);
+        }
+        // The line of the stop, read whole from the state it began in.
+        const char* start = Line_Start(floor, q);
+        State = line_state;
+        const std::string_view text(start, static_cast<std::size_t>(line_end - start));
+        Quick_Visitor_T v;
+        Read_C(text, State, Conditionals, First_Non_Blank(text), v);
+        C_Line_End(text, State);
+        if (v.Code) last_code = start;
+        p = line_end + 1;
+    }
+    return last_code;
+}
+
+// The start of the last line of [first, end), whole lines, that holds Ada code; or none.
+const char* Reader_T::Last_Ada_Code(const char* first, const char* end) const {
+    while (end > first) {
+        const char* start = Line_Start(first, end - 1);
+        Quick_Visitor_T v;
+        Read_Ada(std::string_view(start, static_cast<std::size_t>(end - 1 - start)), v);
+        if (v.Code) return start;
+        end = start;
+    }
+    return nullptr;
+}
+
+void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) {
+    const char* p = lines.data();
+    const char* end = p + lines.size();
+    Line_T number = editor_line;
+    auto read_line = [&]() {
+        const char* feed = Marks::Bytes::Find_Line_Feed(p, end);
+        Line({std::string_view(p, static_cast<std::size_t>(feed - p)), number, number, false, false});
+        ++number;
+        p = feed + 1;
+    };
+    // A question that waits for the next code line is decided by the lines as Line reads them.
+    while (p < end && !Waiting.empty()) read_line();
+    // The last lines, back to the one that fills the history: read as Line reads them.
+    const char* tail = end;
+    Line_T tail_number = editor_line + count;
+    for (std::size_t candidates = 0; tail > p && candidates < History_Size; --tail_number) {
+        const char* start = Line_Start(p, tail - 1);
+        const std::string_view text(start, static_cast<std::size_t>(tail - 1 - start));
+        if (Is_Candidate(text, First_Non_Blank(text), Language)) ++candidates;
+        tail = start;
+    }
+    if (p < tail) {
+        const char* code = Language == Language_T::C ? Follow_C(p, tail) : Last_Ada_Code(p, tail);
+        if (code != nullptr) {
+            Last_Code_Line = tail_number - static_cast<Line_T>(std::count(code, tail, '\n'));
+        }
+        p = tail;
+        number = tail_number;
+    }
+    while (p < end) read_line();
+}
+
 void Reader_T::Finish_Line() {
     Record_T& current = Current();
-    const std::string_view bytes = current.Bytes();
-    const std::size_t at = current.First;
-    // Two bytes compared in place: this runs for every line of the file.
-    const char opener_head = Language == Language_T::C ? '/' : '-';
-    const char opener_tail = Language == Language_T::C ? '*' : '-';
-    current.Candidate =
-        at < bytes.size() && !(at + 1 < bytes.size() && bytes[at] == opener_head && bytes[at + 1] == opener_tail);
+    current.Candidate = Is_Candidate(current.Bytes(), current.First, Language);
     current.Last_Code_Before = Last_Code_Line;
     if (current.Code) {
         Last_Code_Line = current.Line;

@@ -103,6 +103,11 @@ public:
     explicit Reader_T(Language_T language);
 
     void Line(const Marks::Results::Line_Event_T& line);
+    // The same as a Line event for each of count whole lines, each with its line feed, the first numbered
+    // editor_line, none over-long: the lines of a run that the file's reader passed in bulk. Only the state
+    // the next lines need is followed through them, in steps from one byte that may change it to the next,
+    // and the last lines a mark can stand for are read as Line reads them.
+    void Passed(std::string_view lines, Line_T editor_line, Line_T count);
     void Ask(const Question_T& question);
     void End();
 
@@ -123,6 +128,8 @@ private:
     static constexpr std::size_t History_Size = 5;
 
     void Finish_Line();
+    const char* Follow_C(const char* p, const char* end);
+    const char* Last_Ada_Code(const char* first, const char* end) const;
     void Settle(const Record_T& record, const Question_T& question);
     void Decide_Waiting(const Record_T& record);
 
