@@ -126,6 +126,7 @@ TEST(CheckCode, CTargetInComment) {
         {"digit separators are no character literal", "  a = 1'000; /* starts\n   * still */\n  f (a);\n", 2, Below, Any, Expect_T::Comment, 3},
         {"a raw string holds a quote and a comment opener", "  s = R\"x( \" /* )x\";\n  f (x);\n", 2, Below, Any, Expect_T::Silent},
         {"a raw string across lines", "  s = R\"(\n*/ // still the string\n)\";\n  f (x);\n", 4, Below, Any, Expect_T::Silent},
+        {"a hash inside a comment is no directive", "void g (void)\n{\n/* a\n#if 0 */\n  f (x);\n}\n#endif\n", 5, Below, Call, Expect_T::Silent},
         {"a directive's comment runs on", "#define X 1 /* a\n * b */\nint y;\n", 2, Below, Any, Expect_T::Comment, 3},
         {"a long line opens a comment in its third piece", std::string(4500, ' ') + "x = 1; /* on\n  and on */\n", 2, Below, Any, Expect_T::Comment, 0},
     };

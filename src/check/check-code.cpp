@@ -190,6 +190,46 @@ void Count_Brace(char brace, C_State_T& s) {
     }
 }
 
+// What stands at a quote or an apostrophe of code: a literal, or an apostrophe that separates digits.
+struct Literal_T {
+    bool Literal = true;
+    const char* After = nullptr;  // where the code goes on; none when the line ends inside a literal
+};
+
+// The literal that the quote or apostrophe at q opens, on the line (or piece) [line, end) in state s:
+// a string, a raw string or a character literal, or the apostrophe of 1'000. A string or raw string that
+// the line does not close leaves s in the mode the next line begins in; extern "C" before a string is
+// noted in s, when the bytes are counted.
+Literal_T Pass_Literal(const char* line, const char* q, const char* end, C_State_T& s, bool counted) {
+    if (*q == '\'') {
+        if (q > line && Separates_Digits(line, q)) return {false, q + 1};
+        const char* p = q + 1;
+        while (p < end && *p != '\'') p += *p == '\\' ? 2 : 1;
+        return {true, std::min(p + 1, end)};
+    }
+    if (Opens_Raw_String(line, q)) {
+        const char* open = q + 1;
+        while (open < end && open - q <= 17 && *open != '(' && *open != '"' && !Is_Blank(*open)) ++open;
+        if (open < end && *open == '(' && open - q - 1 <= 16) {
+            s.Raw_Size = static_cast<std::uint8_t>(open - q - 1);
+            std::copy(q + 1, open, s.Raw_Delimiter);
+            const char* after = Raw_String_End(open + 1, end, s);
+            if (after == nullptr) s.Mode = Mode_T::Raw_String;
+            return {true, after};
+        }
+    }
+    const char* after = String_End(q + 1, end, s);
+    if (after != nullptr && counted && !s.Extern_C_Next) {
+        // extern "C" {: the brace opens no scope for what is declared inside.
+        std::string_view word(q + 1, static_cast<std::size_t>(after - q - 2));
+        if (word == "C" || word == "C++") {
+            std::string_view before = Trim_End(std::string_view(line, static_cast<std::size_t>(q - line)));
+            if (before.size() >= 6 && before.substr(before.size() - 6) == "extern") s.Extern_C_Next = true;
+        }
+    }
+    return {true, after};
+}
+
 // Reads one piece of a C line from the state it begins in, handing the visitor the runs of code between
 // the comments and literals. Braces are counted where they are code. The end of the line is Line_End.
 template <class Visitor_T>
@@ -226,7 +266,8 @@ void Read_C(std::string_view text, C_State_T& s, C_Conditionals_T& c, std::size_
     case Mode_T::Code:
         break;
     }
-    if (line_start && s.Mode == Mode_T::Code && !s.Directive) {
+    // A directive's hash opens a line that begins in code: one inside a comment that ends on the line is none.
+    if (line_start && s.Mode == Mode_T::Code && !s.Directive && p == line) {
         if (first < text.size() && text[first] == '#') {
             if (!Directive(text.substr(first + 1), s, c)) return;
             s.Directive = true;
@@ -263,43 +304,17 @@ void Read_C(std::string_view text, C_State_T& s, C_Conditionals_T& c, std::size_
             }
             break;
         case '"':
-            v.On_Literal();
-            if (Opens_Raw_String(line, q)) {
-                const char* open = q + 1;
-                while (open < end && open - q <= 17 && *open != '(' && *open != '"' && !Is_Blank(*open)) ++open;
-                if (open < end && *open == '(' && open - q - 1 <= 16) {
-                    s.Raw_Size = static_cast<std::uint8_t>(open - q - 1);
-                    std::copy(q + 1, open, s.Raw_Delimiter);
-                    p = Raw_String_End(open + 1, end, s);
-                    if (p == nullptr) {
-                        s.Mode = Mode_T::Raw_String;
-                        return;
-                    }
-                    break;
-                }
-            }
-            p = String_End(q + 1, end, s);
-            if (p == nullptr) return;
-            if (counted && !s.Extern_C_Next) {
-                // extern "C" {: the brace opens no scope for what is declared inside.
-                std::string_view word(q + 1, static_cast<std::size_t>(p - q - 2));
-                if (word == "C" || word == "C++") {
-                    std::string_view before = Trim_End(std::string_view(line, static_cast<std::size_t>(q - line)));
-                    if (before.size() >= 6 && before.substr(before.size() - 6) == "extern") s.Extern_C_Next = true;
-                }
-            }
-            break;
-        case '\'':
-            if (q > line && Separates_Digits(line, q)) {
+        case '\'': {
+            const Literal_T literal = Pass_Literal(line, q, end, s, counted);
+            if (!literal.Literal) {
                 if (counted) v.On_Code(q, q + 1);
-                p = q + 1;
-                break;
+            } else {
+                v.On_Literal();
             }
-            v.On_Literal();
-            p = q + 1;
-            while (p < end && *p != '\'') p += *p == '\\' ? 2 : 1;
-            p = std::min(p + 1, end);
+            if (literal.After == nullptr) return;
+            p = literal.After;
             break;
+        }
         default:  // a brace
             if (counted) {
                 v.On_Code(q, q + 1);
@@ -817,75 +832,103 @@ const Marks::Bytes::Byte_Set_T Star("*");
 
 }  // namespace
 
-// Whether only blanks stand before p on its line, no earlier than first, the start of a line.
-bool Opens_Line(const char* first, const char* p) {
+// The start of the line of p when only blanks stand before p on it, no earlier than first, the start of a
+// line; or none.
+const char* Opened_Line(const char* first, const char* p) {
     while (p > first && Is_Blank(p[-1])) --p;
-    return p == first || p[-1] == '\n';
+    return p == first || p[-1] == '\n' ? p : nullptr;
+}
+
+// The star of the first "*/" in [p, end), whole lines, or end.
+const char* Comment_End(const char* p, const char* end) {
+    for (;;) {
+        p = Marks::Bytes::Find_Any(p, end, Star);
+        if (p == end || p[1] == '/') return p;
+        ++p;
+    }
 }
 
 // Follows the state through the whole lines [first, end) as Read_C and C_Line_End would, line by line, and
 // returns a byte of the last line that holds code, or none. It goes from one byte that may change the state
-// to the next: in code, a brace is counted where it stands, and a line that opens a comment, a literal or a
-// directive is read whole from the state it began in; inside #if 0 only a directive changes anything, and
-// inside a comment only its end; a line in any other state is read whole. The bytes between them change
-// nothing, and in code every one that is no blank is code.
+// to the next: in code, a brace, a comment and a literal are taken where they stand, and a directive's line
+// is read whole; inside #if 0 only a directive changes anything, and inside a comment only its end; a line
+// that begins in any other state is read whole. The bytes between change nothing, and in code every one
+// that is no blank is code.
 const char* Reader_T::Follow_C(const char* first, const char* end) {
     const char* last_code = nullptr;
     const char* p = first;
-    // The line of the latest stop: no earlier than Floor, ended by the line feed at Line_End, and begun in
-    // Line_State.
-    const char* floor = first;
-    const char* line_end = first - 1;
-    C_State_T line_state = State;
-    auto stop_at = [&](const char* q) {
-        if (q <= line_end) return;
-        floor = line_end + 1;
-        line_end = Marks::Bytes::Find_Line_Feed(q, end);
-        line_state = State;
-    };
     while (p < end) {
-        const char* q = p;
+        const char* start = p;  // of a line read whole
         if (State.Mode == Mode_T::Code && !State.Directive) {
-            q = Marks::Bytes::Find_Any(p, end, State.If0 > 0 ? Hash : C_Line_Stops);
+            const char* q = Marks::Bytes::Find_Any(p, end, State.If0 > 0 ? Hash : C_Line_Stops);
             if (State.If0 == 0) {
                 const char* code = q;
                 while (code > p && (code[-1] == '\n' || Is_Blank(code[-1]))) --code;
                 if (code > p) last_code = code - 1;
             }
             if (q == end) break;
-            stop_at(q);
-            if (*q == '{' || *q == '}') {
+            p = q + 1;
+            switch (*q) {
+            case '{':
+            case '}':
                 Count_Brace(*q, State);
                 last_code = q;
-                p = q + 1;
+                continue;
+            case '/':
+                if (q[1] == '*') {
+                    const char* close = Comment_End(q + 2, end);
+                    if (close == end) {
+                        State.Mode = Mode_T::Block_Comment;
+                        return last_code;
+                    }
+                    p = close + 2;
+                } else if (q[1] == '/') {
+                    const char* feed = Marks::Bytes::Find_Line_Feed(q, end);
+                    if (Ends_With_Backslash(std::string_view(q, static_cast<std::size_t>(feed - q)))) {
+                        State.Mode = Mode_T::Line_Comment;
+                    }
+                    p = feed + 1;
+                } else {
+                    last_code = q;
+                }
+                continue;
+            case '#':
+                start = Opened_Line(first, q);
+                if (start == nullptr) {
+                    // Only a directive's hash changes anything.
+                    if (State.If0 == 0) last_code = q;
+                    continue;
+                }
+                break;
+            default: {  // a quote or an apostrophe
+                const char* feed = Marks::Bytes::Find_Line_Feed(q, end);
+                const char* line = Line_Start(first, q);
+                const Literal_T literal = Pass_Literal(line, q, feed, State, true);
+                if (!literal.Literal) last_code = q;
+                if (literal.After != nullptr) {
+                    p = literal.After;
+                } else {
+                    C_Line_End(std::string_view(line, static_cast<std::size_t>(feed - line)), State);
+                    p = feed + 1;
+                }
                 continue;
             }
-            if (*q == '#' && !Opens_Line(floor, q)) {
-                // Only a directive's hash changes anything.
-                if (State.If0 == 0) last_code = q;
-                p = q + 1;
-                continue;
             }
         } else if (State.Mode == Mode_T::Block_Comment && !State.Directive) {
-            for (;;) {
-                q = Marks::Bytes::Find_Any(q, end, Star);
-                if (q == end || q[1] == '/') break;
-                ++q;
-            }
-            if (q == end) break;
-            stop_at(q);
-        } else {
-            stop_at(q);
+            const char* close = Comment_End(p, end);
+            if (close == end) break;
+            State.Mode = Mode_T::Code;
+            p = close + 2;
+            continue;
         }
-        // The line of the stop, read whole from the state it began in.
-        const char* start = Line_Start(floor, q);
-        State = line_state;
-        const std::string_view text(start, static_cast<std::size_t>(line_end - start));
+        // A line read whole, from its start: p is one, or the line opens with a directive's hash.
+        const char* feed = Marks::Bytes::Find_Line_Feed(start, end);
+        const std::string_view text(start, static_cast<std::size_t>(feed - start));
         Quick_Visitor_T v;
         Read_C(text, State, Conditionals, First_Non_Blank(text), v);
         C_Line_End(text, State);
         if (v.Code) last_code = start;
-        p = line_end + 1;
+        p = feed + 1;
     }
     return last_code;
 }
