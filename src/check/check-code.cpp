@@ -478,6 +478,22 @@ struct Facts_T {
     bool Continues_Name = false; // the code begins with -> or ., going on with the name of the line before
 };
 
+// What the code line before a line ends with, as far as the line's reading needs it.
+struct Before_T {
+    bool Continues = false;  // C: an expression goes on: the line is none of the statements a macro may begin
+    bool Head_Word = false;  // Ada: procedure, function or entry: the line goes on with the head's name
+};
+
+Before_T C_Before(const std::vector<Token_T>& t) {
+    Before_T b;
+    if (t.empty()) return b;
+    const Token_T& last = t.back();
+    b.Continues = last.Kind == Token_T::Kind_T::Literal || last.Kind == Token_T::Kind_T::Number ||
+                  (last.Kind == Token_T::Kind_T::Punct && !Is_Punct(last, ";") && !Is_Punct(last, "{") &&
+                   !Is_Punct(last, "}") && !Is_Punct(last, ")") && !Is_Punct(last, ":") && !Is_Punct(last, "]"));
+    return b;
+}
+
 // A C function head: the words of a declaration, the name at file scope, its parenthesis. Also true when
 // the line is the first of a head whose name stands on the next line: then Head_Follows.
 void C_Head(const std::vector<Token_T>& t, Facts_T& f) {
@@ -518,7 +534,7 @@ void C_Head(const std::vector<Token_T>& t, Facts_T& f) {
     f.Head_Follows = true;
 }
 
-Facts_T C_Facts(const std::vector<Token_T>& t) {
+Facts_T C_Facts(const std::vector<Token_T>& t, const Before_T& before) {
     Facts_T f;
     for (std::size_t i = 0; i < t.size(); ++i) {
         const Token_T& x = t[i];
@@ -537,8 +553,9 @@ Facts_T C_Facts(const std::vector<Token_T>& t) {
         f.Opens_Paren = Is_Punct(t[0], "(");
         f.Continues_Name = Is_Punct(t[0], "->") || Is_Punct(t[0], ".");
     }
-    // A macro that looks like a call and stands alone, or before a brace, may be a loop (list_for_each).
-    std::size_t i = 0;
+    // A macro that looks like a call and stands alone, or before a brace, may be a loop (list_for_each); not
+    // in the middle of an expression, as an argument of the line before.
+    std::size_t i = before.Continues ? t.size() : 0;
     while (i < t.size()) {
         if (Is_Punct(t[i], "{") || Is_Punct(t[i], "}") || Is_Punct(t[i], ";") ||
             (Is_Word_Token(t[i]) && t[i].Text == "else")) {
@@ -599,7 +616,15 @@ bool Naming(std::string_view word) {
     return std::any_of(Ada_Naming.begin(), Ada_Naming.end(), [&](std::string_view r) { return Same_Word(word, r); });
 }
 
-Facts_T Ada_Facts(const std::vector<Token_T>& t) {
+Before_T Ada_Before(const std::vector<Token_T>& t) {
+    Before_T b;
+    const std::size_t n = t.size();
+    b.Head_Word = n > 0 && (Word_Is(t, n - 1, "procedure") || Word_Is(t, n - 1, "function") ||
+                            Word_Is(t, n - 1, "entry"));
+    return b;
+}
+
+Facts_T Ada_Facts(const std::vector<Token_T>& t, const Before_T& before) {
     Facts_T f;
     std::size_t i = 0;
     // A label: <<Name>>, or Name : before a loop or a block.
@@ -637,6 +662,9 @@ Facts_T Ada_Facts(const std::vector<Token_T>& t) {
         f.Head = true;  // a generic subprogram's head begins at generic
     } else if (Word_Is(t, i, "separate")) {
         f.Head_Follows = true;
+    } else if (before.Head_Word && i == 0 && !t.empty() &&
+               ((Is_Word_Token(t[0]) && !Reserved(t[0].Text)) || t[0].Kind == Token_T::Kind_T::Literal)) {
+        f.Head = true;  // the name of a head whose word ends the line before: with procedure / Action
     }
     // A call: a name before a parenthesis (a call, an index or a conversion: Ada cannot tell), or a name
     // that may be a function's call without parameters. In a head, only in a default or in the body of an
@@ -810,8 +838,8 @@ void Reader_T::Finish_Line() {
 
 namespace {
 
-Facts_T Read_Facts(Language_T language, const Record_T& record) {
-    static thread_local std::vector<Token_T> tokens;
+// The tokens of a line's code; whether it holds code.
+bool Read_Tokens(Language_T language, const Record_T& record, std::vector<Token_T>& tokens) {
     tokens.clear();
     Token_Visitor_T v{&tokens};
     if (language == Language_T::C) {
@@ -819,14 +847,23 @@ Facts_T Read_Facts(Language_T language, const Record_T& record) {
         C_Conditionals_T c;
         v.State = &s;
         Read_C(record.Bytes(), s, c, record.First, v);
-        Facts_T f = C_Facts(tokens);
-        f.Code = v.Code || record.Code;
-        f.Comment = record.Comment;
-        return f;
+    } else {
+        Read_Ada(record.Bytes(), v);
     }
-    Read_Ada(record.Bytes(), v);
-    Facts_T f = Ada_Facts(tokens);
-    f.Code = v.Code || record.Code;
+    return v.Code;
+}
+
+// before: the code line before the line, when it is known.
+Facts_T Read_Facts(Language_T language, const Record_T& record, const Record_T* before = nullptr) {
+    static thread_local std::vector<Token_T> tokens;
+    Before_T b;
+    if (before != nullptr) {
+        Read_Tokens(language, *before, tokens);
+        b = language == Language_T::C ? C_Before(tokens) : Ada_Before(tokens);
+    }
+    const bool code = Read_Tokens(language, record, tokens);
+    Facts_T f = language == Language_T::C ? C_Facts(tokens, b) : Ada_Facts(tokens, b);
+    f.Code = code || record.Code;
     f.Comment = record.Comment;
     return f;
 }
@@ -882,7 +919,11 @@ void Reader_T::Ask(const Question_T& question) {
 }
 
 void Reader_T::Settle(const Record_T& record, const Question_T& question) {
-    const Facts_T f = Read_Facts(Language, record);
+    const Record_T* before = nullptr;
+    for (const Record_T& r : History) {
+        if (r.Line == record.Last_Code_Before && r.Candidate && r.Code && record.Last_Code_Before != 0) before = &r;
+    }
+    const Facts_T f = Read_Facts(Language, record, before);
     Answer_T a;
     a.Token = question.Token;
     a.Target = question.Target;
