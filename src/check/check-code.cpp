@@ -494,6 +494,24 @@ Before_T C_Before(const std::vector<Token_T>& t) {
     return b;
 }
 
+// The index of the parenthesis that the one closing at i opens, or none.
+std::optional<std::size_t> Group_Start(const std::vector<Token_T>& t, std::size_t i) {
+    int open = 0;
+    for (std::size_t k = i + 1; k-- > 0;) {
+        if (Is_Punct(t[k], ")")) ++open;
+        if (Is_Punct(t[k], "(") && --open == 0) return k;
+    }
+    return std::nullopt;
+}
+
+// Whether the parenthesis that closes at i closes the condition or the head of a statement: if (x), for (...).
+bool Statement_Head_Before(const std::vector<Token_T>& t, std::size_t i) {
+    auto k = Group_Start(t, i);
+    if (!k || *k == 0 || !Is_Word_Token(t[*k - 1])) return false;
+    const std::string_view w = t[*k - 1].Text;
+    return w == "if" || w == "for" || w == "while" || w == "switch";
+}
+
 // A C function head: the words of a declaration, the name at file scope, its parenthesis. Also true when
 // the line is the first of a head whose name stands on the next line: then Head_Follows.
 void C_Head(const std::vector<Token_T>& t, Facts_T& f) {
@@ -549,7 +567,8 @@ Facts_T C_Facts(const std::vector<Token_T>& t, const Before_T& before) {
         const Token_T& last = t.back();
         // A name, or a parenthesised callee ((*info->callbacks->einfo)), whose arguments may open the next line.
         f.Trailing_Name = last.Depth >= 1 && ((Is_Word_Token(last) && !In(last.Text, C_Keywords)) ||
-                                              (Is_Punct(last, ")") && !Cast_Before(t, t.size() - 1)));
+                                              (Is_Punct(last, ")") && !Cast_Before(t, t.size() - 1) &&
+                                               !Statement_Head_Before(t, t.size() - 1)));
         f.Opens_Paren = Is_Punct(t[0], "(");
         f.Continues_Name = Is_Punct(t[0], "->") || Is_Punct(t[0], ".");
     }
@@ -653,8 +672,11 @@ Facts_T Ada_Facts(const std::vector<Token_T>& t, const Before_T& before) {
         h += 1;
     }
     // An accept statement is the body of a call of an entry.
-    if (Word_Is(t, h, "procedure") || Word_Is(t, h, "function") || Word_Is(t, h, "entry") ||
-        Word_Is(t, h, "accept")) {
+    // Not the profile of an access type, its words alone on a line: procedure (X : T); function return T.
+    const bool named = h + 1 >= t.size() || t[h + 1].Kind == Token_T::Kind_T::Literal ||
+                       (Is_Word_Token(t[h + 1]) && !Reserved(t[h + 1].Text));
+    if ((Word_Is(t, h, "procedure") || Word_Is(t, h, "function") || Word_Is(t, h, "entry") ||
+         Word_Is(t, h, "accept")) && named) {
         f.Head = true;
     } else if (h == t.size() && h > i) {
         f.Head_Follows = true;  // overriding, alone on its line
