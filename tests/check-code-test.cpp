@@ -212,6 +212,9 @@ TEST(CheckCode, CSubprograms) {
         {"a variable at file scope", "static int count = 0;\n", 1, Below, Sub, Expect_T::Mismatch},
         {"a typedef of a function type", "typedef int handler (int);\n", 1, Below, Sub, Expect_T::Mismatch},
         {"a function pointer variable", "static int (*hook) (int);\n", 1, Below, Sub, Expect_T::Mismatch},
+        {"a function returning a pointer to a function", "extern int (*XSynchronize(\n    Display*,\n    Bool\n))(\n    Display*\n);\n", 1, Below, Sub, Expect_T::Silent},
+        {"extern \"C++\" before a prototype", "extern \"C++\" int at_quick_exit (void (*f) (void));\n", 1, Below, Sub, Expect_T::Silent},
+        {"a call in a body after extern \"C++\" and a prototype", "extern \"C++\" int f (int);\nint g (void)\n{\n  h (x);\n", 4, Below, Sub, Expect_T::Mismatch},
         {"an above mark after the name line", "static int\nfoo (int a,\n", 2, Above, Sub, Expect_T::Silent},
     };
     for (const auto& c : cases) Expect(Language_T::C, c);

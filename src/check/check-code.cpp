@@ -224,7 +224,14 @@ void Read_C(std::string_view text, C_State_T& s, C_Conditionals_T& c, std::size_
     if (line_start && p == line) p += first;  // the indentation is no code
     while (p < end) {
         const char* q = Marks::Bytes::Find_Any(p, end, C_Stops);
-        if (q > p && counted) v.On_Code(p, q);
+        if (q > p && counted) {
+            v.On_Code(p, q);
+            // extern "C++" int f (int);: a declaration, and the next brace opens a scope as any does.
+            if (s.Extern_C_Next && First_Non_Blank(std::string_view(p, static_cast<std::size_t>(q - p))) <
+                                       static_cast<std::size_t>(q - p)) {
+                s.Extern_C_Next = false;
+            }
+        }
         if (q == end) break;
         switch (*q) {
         case '/':
@@ -520,6 +527,8 @@ void C_Head(const std::vector<Token_T>& t, Facts_T& f) {
         return;
     }
     std::size_t i = 0;
+    // extern "C" int f (int);
+    if (t[0].Text == "extern" && t.size() > 1 && t[1].Kind == Token_T::Kind_T::Literal) i = 2;
     while (i < t.size()) {
         const Token_T& x = t[i];
         if (x.Depth != 0) return;
@@ -530,8 +539,8 @@ void C_Head(const std::vector<Token_T>& t, Facts_T& f) {
             continue;
         }
         if (Is_Word_Token(x)) {
-            if (i + 1 < t.size() && Is_Punct(t[i + 1], "(")) {
-                f.Head = !In(x.Text, C_Keywords);
+            if (i + 1 < t.size() && Is_Punct(t[i + 1], "(") && !In(x.Text, C_Keywords)) {
+                f.Head = true;
                 return;
             }
             ++i;
@@ -545,6 +554,15 @@ void C_Head(const std::vector<Token_T>& t, Facts_T& f) {
         if (Is_Punct(x, "(") && i + 3 < t.size() && Is_Word_Token(t[i + 1]) && Is_Punct(t[i + 2], ")") &&
             Is_Punct(t[i + 3], "(")) {
             f.Head = !In(t[i + 1].Text, C_Keywords);
+        }
+        // A function that returns a pointer to a function: int (*XSynchronize (Display *, Bool)) (Display *).
+        // Not a pointer variable, (*hook) (int): its name is followed by the parenthesis that closes.
+        if (Is_Punct(x, "(")) {
+            std::size_t k = i + 1;
+            while (k < t.size() && Is_Punct(t[k], "*")) ++k;
+            if (k > i + 1 && k + 1 < t.size() && Is_Word_Token(t[k]) && Is_Punct(t[k + 1], "(")) {
+                f.Head = !In(t[k].Text, C_Keywords);
+            }
         }
         return;
     }
