@@ -197,6 +197,8 @@ TEST(CheckCode, CSubprograms) {
         {"GNU style: the name alone, its parameters below", "bool\n_bfd_noarchive_write_armap\n  (bfd *arch, unsigned int len)\n", 2, Below, Sub, Expect_T::Silent},
         {"GNU style: type, name and parameters on three lines", "char *\nelfcore_write_prpsinfo\n  (bfd *abfd, char *buf)\n", 1, Below, Sub, Expect_T::Silent},
         {"GNU style: static and the type on lines of their own", "static\nbool\nfoo (int x)\n", 1, Below, Sub, Expect_T::Silent},
+        {"GNU style: the star of the type on the name line", "const char\n    *get_name (int type);\n", 2, Below, Sub, Expect_T::Silent},
+        {"GNU style: the type above a name line that begins with its star", "const char\n    *get_name (int type);\n", 1, Below, Sub, Expect_T::Silent},
         {"words alone, then a declaration", "static\nint\ncount;\n", 1, Below, Sub, Expect_T::Mismatch},
         {"a return type alone, no head after it", "struct foo\n{\n", 1, Below, Sub, Expect_T::Mismatch},
         {"a return type alone at the end", "static int\n", 1, Below, Sub, Expect_T::Mismatch},

@@ -522,7 +522,9 @@ bool Statement_Head_Before(const std::vector<Token_T>& t, std::size_t i) {
 // A C function head: the words of a declaration, the name at file scope, its parenthesis. Also true when
 // the line is the first of a head whose name stands on the next line: then Head_Follows.
 void C_Head(const std::vector<Token_T>& t, Facts_T& f) {
-    if (t.empty() || t[0].Depth != 0 || (!Is_Word_Token(t[0]) && !Is_Punct(t[0], "(")) ||
+    // The first token: a word, a name in parentheses, or the star of a return type on the line before
+    // (const char\n*name (int)).
+    if (t.empty() || t[0].Depth != 0 || (!Is_Word_Token(t[0]) && !Is_Punct(t[0], "(") && !Is_Punct(t[0], "*")) ||
         t[0].Text == "typedef" || In(t[0].Text, C_Not_Declarations)) {
         return;
     }
