@@ -281,7 +281,14 @@ void Read_C(std::string_view text, C_State_T& s, C_Conditionals_T& c, std::size_
     if (line_start && p == line) p += first;  // the indentation is no code
     while (p < end) {
         const char* q = Marks::Bytes::Find_Any(p, end, C_Stops);
-        if (q > p && counted) v.On_Code(p, q);
+        if (q > p && counted) {
+            v.On_Code(p, q);
+            // extern "C++" int f (int);: a declaration, and the next brace opens a scope as any does.
+            if (s.Extern_C_Next && First_Non_Blank(std::string_view(p, static_cast<std::size_t>(q - p))) <
+                                       static_cast<std::size_t>(q - p)) {
+                s.Extern_C_Next = false;
+            }
+        }
         if (q == end) break;
         switch (*q) {
         case '/':
@@ -493,14 +500,52 @@ struct Facts_T {
     bool Continues_Name = false; // the code begins with -> or ., going on with the name of the line before
 };
 
+// What the code line before a line ends with, as far as the line's reading needs it.
+struct Before_T {
+    bool Continues = false;  // C: an expression goes on: the line is none of the statements a macro may begin
+    bool Head_Word = false;  // Ada: procedure, function or entry: the line goes on with the head's name
+};
+
+Before_T C_Before(const std::vector<Token_T>& t) {
+    Before_T b;
+    if (t.empty()) return b;
+    const Token_T& last = t.back();
+    b.Continues = last.Kind == Token_T::Kind_T::Literal || last.Kind == Token_T::Kind_T::Number ||
+                  (last.Kind == Token_T::Kind_T::Punct && !Is_Punct(last, ";") && !Is_Punct(last, "{") &&
+                   !Is_Punct(last, "}") && !Is_Punct(last, ")") && !Is_Punct(last, ":") && !Is_Punct(last, "]"));
+    return b;
+}
+
+// The index of the parenthesis that the one closing at i opens, or none.
+std::optional<std::size_t> Group_Start(const std::vector<Token_T>& t, std::size_t i) {
+    int open = 0;
+    for (std::size_t k = i + 1; k-- > 0;) {
+        if (Is_Punct(t[k], ")")) ++open;
+        if (Is_Punct(t[k], "(") && --open == 0) return k;
+    }
+    return std::nullopt;
+}
+
+// Whether the parenthesis that closes at i closes the condition or the head of a statement: if (x), for (...).
+bool Statement_Head_Before(const std::vector<Token_T>& t, std::size_t i) {
+    auto k = Group_Start(t, i);
+    if (!k || *k == 0 || !Is_Word_Token(t[*k - 1])) return false;
+    const std::string_view w = t[*k - 1].Text;
+    return w == "if" || w == "for" || w == "while" || w == "switch";
+}
+
 // A C function head: the words of a declaration, the name at file scope, its parenthesis. Also true when
 // the line is the first of a head whose name stands on the next line: then Head_Follows.
 void C_Head(const std::vector<Token_T>& t, Facts_T& f) {
-    if (t.empty() || t[0].Depth != 0 || (!Is_Word_Token(t[0]) && !Is_Punct(t[0], "(")) ||
+    // The first token: a word, a name in parentheses, or the star of a return type on the line before
+    // (const char\n*name (int)).
+    if (t.empty() || t[0].Depth != 0 || (!Is_Word_Token(t[0]) && !Is_Punct(t[0], "(") && !Is_Punct(t[0], "*")) ||
         t[0].Text == "typedef" || In(t[0].Text, C_Not_Declarations)) {
         return;
     }
     std::size_t i = 0;
+    // extern "C" int f (int);
+    if (t[0].Text == "extern" && t.size() > 1 && t[1].Kind == Token_T::Kind_T::Literal) i = 2;
     while (i < t.size()) {
         const Token_T& x = t[i];
         if (x.Depth != 0) return;
@@ -511,8 +556,8 @@ void C_Head(const std::vector<Token_T>& t, Facts_T& f) {
             continue;
         }
         if (Is_Word_Token(x)) {
-            if (i + 1 < t.size() && Is_Punct(t[i + 1], "(")) {
-                f.Head = !In(x.Text, C_Keywords);
+            if (i + 1 < t.size() && Is_Punct(t[i + 1], "(") && !In(x.Text, C_Keywords)) {
+                f.Head = true;
                 return;
             }
             ++i;
@@ -527,13 +572,22 @@ void C_Head(const std::vector<Token_T>& t, Facts_T& f) {
             Is_Punct(t[i + 3], "(")) {
             f.Head = !In(t[i + 1].Text, C_Keywords);
         }
+        // A function that returns a pointer to a function: int (*XSynchronize (Display *, Bool)) (Display *).
+        // Not a pointer variable, (*hook) (int): its name is followed by the parenthesis that closes.
+        if (Is_Punct(x, "(")) {
+            std::size_t k = i + 1;
+            while (k < t.size() && Is_Punct(t[k], "*")) ++k;
+            if (k > i + 1 && k + 1 < t.size() && Is_Word_Token(t[k]) && Is_Punct(t[k + 1], "(")) {
+                f.Head = !In(t[k].Text, C_Keywords);
+            }
+        }
         return;
     }
     // Words and stars alone: a return type whose name may come on the next line.
     f.Head_Follows = true;
 }
 
-Facts_T C_Facts(const std::vector<Token_T>& t) {
+Facts_T C_Facts(const std::vector<Token_T>& t, const Before_T& before) {
     Facts_T f;
     for (std::size_t i = 0; i < t.size(); ++i) {
         const Token_T& x = t[i];
@@ -548,12 +602,14 @@ Facts_T C_Facts(const std::vector<Token_T>& t) {
         const Token_T& last = t.back();
         // A name, or a parenthesised callee ((*info->callbacks->einfo)), whose arguments may open the next line.
         f.Trailing_Name = last.Depth >= 1 && ((Is_Word_Token(last) && !In(last.Text, C_Keywords)) ||
-                                              (Is_Punct(last, ")") && !Cast_Before(t, t.size() - 1)));
+                                              (Is_Punct(last, ")") && !Cast_Before(t, t.size() - 1) &&
+                                               !Statement_Head_Before(t, t.size() - 1)));
         f.Opens_Paren = Is_Punct(t[0], "(");
         f.Continues_Name = Is_Punct(t[0], "->") || Is_Punct(t[0], ".");
     }
-    // A macro that looks like a call and stands alone, or before a brace, may be a loop (list_for_each).
-    std::size_t i = 0;
+    // A macro that looks like a call and stands alone, or before a brace, may be a loop (list_for_each); not
+    // in the middle of an expression, as an argument of the line before.
+    std::size_t i = before.Continues ? t.size() : 0;
     while (i < t.size()) {
         if (Is_Punct(t[i], "{") || Is_Punct(t[i], "}") || Is_Punct(t[i], ";") ||
             (Is_Word_Token(t[i]) && t[i].Text == "else")) {
@@ -614,7 +670,15 @@ bool Naming(std::string_view word) {
     return std::any_of(Ada_Naming.begin(), Ada_Naming.end(), [&](std::string_view r) { return Same_Word(word, r); });
 }
 
-Facts_T Ada_Facts(const std::vector<Token_T>& t) {
+Before_T Ada_Before(const std::vector<Token_T>& t) {
+    Before_T b;
+    const std::size_t n = t.size();
+    b.Head_Word = n > 0 && (Word_Is(t, n - 1, "procedure") || Word_Is(t, n - 1, "function") ||
+                            Word_Is(t, n - 1, "entry"));
+    return b;
+}
+
+Facts_T Ada_Facts(const std::vector<Token_T>& t, const Before_T& before) {
     Facts_T f;
     std::size_t i = 0;
     // A label: <<Name>>, or Name : before a loop or a block.
@@ -643,8 +707,11 @@ Facts_T Ada_Facts(const std::vector<Token_T>& t) {
         h += 1;
     }
     // An accept statement is the body of a call of an entry.
-    if (Word_Is(t, h, "procedure") || Word_Is(t, h, "function") || Word_Is(t, h, "entry") ||
-        Word_Is(t, h, "accept")) {
+    // Not the profile of an access type, its words alone on a line: procedure (X : T); function return T.
+    const bool named = h + 1 >= t.size() || t[h + 1].Kind == Token_T::Kind_T::Literal ||
+                       (Is_Word_Token(t[h + 1]) && !Reserved(t[h + 1].Text));
+    if ((Word_Is(t, h, "procedure") || Word_Is(t, h, "function") || Word_Is(t, h, "entry") ||
+         Word_Is(t, h, "accept")) && named) {
         f.Head = true;
     } else if (h == t.size() && h > i) {
         f.Head_Follows = true;  // overriding, alone on its line
@@ -652,6 +719,9 @@ Facts_T Ada_Facts(const std::vector<Token_T>& t) {
         f.Head = true;  // a generic subprogram's head begins at generic
     } else if (Word_Is(t, i, "separate")) {
         f.Head_Follows = true;
+    } else if (before.Head_Word && i == 0 && !t.empty() &&
+               ((Is_Word_Token(t[0]) && !Reserved(t[0].Text)) || t[0].Kind == Token_T::Kind_T::Literal)) {
+        f.Head = true;  // the name of a head whose word ends the line before: with procedure / Action
     }
     // A call: a name before a parenthesis (a call, an index or a conversion: Ada cannot tell), or a name
     // that may be a function's call without parameters. In a head, only in a default or in the body of an
@@ -990,8 +1060,8 @@ void Reader_T::Finish_Line() {
 
 namespace {
 
-Facts_T Read_Facts(Language_T language, const Record_T& record) {
-    static thread_local std::vector<Token_T> tokens;
+// The tokens of a line's code; whether it holds code.
+bool Read_Tokens(Language_T language, const Record_T& record, std::vector<Token_T>& tokens) {
     tokens.clear();
     Token_Visitor_T v{&tokens};
     if (language == Language_T::C) {
@@ -999,14 +1069,23 @@ Facts_T Read_Facts(Language_T language, const Record_T& record) {
         C_Conditionals_T c;
         v.State = &s;
         Read_C(record.Bytes(), s, c, record.First, v);
-        Facts_T f = C_Facts(tokens);
-        f.Code = v.Code || record.Code;
-        f.Comment = record.Comment;
-        return f;
+    } else {
+        Read_Ada(record.Bytes(), v);
     }
-    Read_Ada(record.Bytes(), v);
-    Facts_T f = Ada_Facts(tokens);
-    f.Code = v.Code || record.Code;
+    return v.Code;
+}
+
+// before: the code line before the line, when it is known.
+Facts_T Read_Facts(Language_T language, const Record_T& record, const Record_T* before = nullptr) {
+    static thread_local std::vector<Token_T> tokens;
+    Before_T b;
+    if (before != nullptr) {
+        Read_Tokens(language, *before, tokens);
+        b = language == Language_T::C ? C_Before(tokens) : Ada_Before(tokens);
+    }
+    const bool code = Read_Tokens(language, record, tokens);
+    Facts_T f = language == Language_T::C ? C_Facts(tokens, b) : Ada_Facts(tokens, b);
+    f.Code = code || record.Code;
     f.Comment = record.Comment;
     return f;
 }
@@ -1062,7 +1141,11 @@ void Reader_T::Ask(const Question_T& question) {
 }
 
 void Reader_T::Settle(const Record_T& record, const Question_T& question) {
-    const Facts_T f = Read_Facts(Language, record);
+    const Record_T* before = nullptr;
+    for (const Record_T& r : History) {
+        if (r.Line == record.Last_Code_Before && r.Candidate && r.Code && record.Last_Code_Before != 0) before = &r;
+    }
+    const Facts_T f = Read_Facts(Language, record, before);
     Answer_T a;
     a.Token = question.Token;
     a.Target = question.Target;
