@@ -363,7 +363,7 @@ std::string Random_Code(std::mt19937& random) {
     static const std::string_view pieces[] = {
         "/*", "*/", "//", "\"", "'", "\\", "R\"x(", ")x\"", "{", "}", "#if 0", "#endif", "#else", "#if X",
         "for", "while", "(", ")", "f", " ", "\t", "--", "1'0", "extern \"C\" {", "procedure", "loop", ";", "\n",
-        "\n", "\n", "\r\n", "\f", "  #", "#define X", "*", "/", "a/b", "#ifdef Y", "#elif 1", "\\\n", "void f (void)"};
+        "\n", "\n", "\r\n", "\f", "  #", "#define X", "*", "/", "a/b", "#ifdef Y", "#elif 1", "\\\n", "void f (void)", "extern \"C++\" int"};
     std::string text;
     const std::size_t size = random() % 3000;
     while (text.size() < size) {
@@ -429,11 +429,103 @@ TEST(CheckCode, EveryQuestionIsAnsweredOnceWhateverTheBytes) {
 
 // The lines of a run that the file's reader passed in bulk, handed over at once, leave the reader as the
 // same lines one by one would: every answer the same, whatever the bytes and wherever the runs begin and end.
+void Expect_Runs_As_Lines(const std::string& text, const std::vector<std::vector<Question_T>>& questions,
+                          const std::vector<bool>& cut) {
+    const auto lines = Lines_Of(text);
+    for (auto language : {Language_T::C, Language_T::Ada}) {
+        SCOPED_TRACE(language == Language_T::C ? "C" : "Ada");
+        std::vector<Answer_T> answers[2];
+        for (int runs = 0; runs < 2; ++runs) {
+            Reader_T reader(language);
+            auto take = [&]() {
+                answers[runs].insert(answers[runs].end(), reader.Answers().begin(), reader.Answers().end());
+                reader.Clear_Answers();
+            };
+            std::string run;
+            Line_T run_first = 0, run_count = 0;
+            auto flush = [&]() {
+                if (run_count > 0) reader.Passed(run, run_first, run_count);
+                run.clear();
+                run_count = 0;
+                take();
+            };
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const auto n = static_cast<Line_T>(i + 1);
+                std::string_view bytes = lines[i];
+                // As the file's reader passes them: never the first line, an over-long one, or the line a
+                // question follows.
+                if (runs == 1 && i > 0 && bytes.size() <= 2000 && (i >= questions.size() || questions[i].empty())) {
+                    if (run_count == 0) run_first = n;
+                    run.append(bytes);
+                    run += '\n';
+                    ++run_count;
+                    if (i < cut.size() && cut[i]) flush();
+                    continue;
+                }
+                flush();
+                Marks::Results::Line_Event_T e;
+                e.Line = e.Editor_Line = n;
+                while (bytes.size() > 2000) {
+                    e.Bytes = bytes.substr(0, 2000);
+                    e.Continued = true;
+                    reader.Line(e);
+                    bytes.remove_prefix(2000);
+                }
+                e.Bytes = bytes;
+                e.Continued = false;
+                reader.Line(e);
+                take();
+                if (i < questions.size()) {
+                    for (const Question_T& q : questions[i]) reader.Ask(q);
+                }
+                take();
+            }
+            flush();
+            reader.End();
+            take();
+        }
+        ASSERT_EQ(answers[0].size(), answers[1].size());
+        for (std::size_t k = 0; k < answers[0].size(); ++k) {
+            const Answer_T& a = answers[0][k];
+            const Answer_T& b = answers[1][k];
+            SCOPED_TRACE("answer " + std::to_string(k) + " to line " + std::to_string(a.Target));
+            EXPECT_EQ(a.Token, b.Token);
+            EXPECT_EQ(a.Seen, b.Seen);
+            EXPECT_EQ(a.In_Comment, b.In_Comment);
+            EXPECT_EQ(a.Code_Line, b.Code_Line);
+            EXPECT_EQ(a.Part_Mismatch, b.Part_Mismatch);
+            EXPECT_EQ(a.Holds, b.Holds);
+        }
+    }
+}
+
 TEST(CheckCode, LinesInRunsAreReadAsLinesOneByOne) {
+    // Sources whose state a run must carry to the line asked about, the last, past the lines of the run
+    // that are read one by one: every part asked.
+    const std::string last_lines = "// 1\n// 2\n// 3\n// 4\n// 5\n// 6\n";
+    const std::string sources[] = {
+        "\nextern \"C++\" int f (int);\nvoid g (void)\n{\n" + last_lines + "  h (x);\n",
+        "\nextern \"C\" {\nint f (int);\n}\nvoid g (void)\n{\n" + last_lines + "  h (x);\n",
+        "\n/* a\n#if 0 */\nvoid g (void)\n{\n" + last_lines + "  h (x);\n",
+        "\n  s = R\"x(\n*/ { //\n)x\";\n" + last_lines + "  for (;;) {}\n",
+        "\n// a \\\n  { b\n  c = '{';\n" + last_lines + "  while (x) {}\n",
+        "\n#if 0\n{\n#else\n}\n#endif\n" + last_lines + "int f (void)\n",
+    };
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        const auto lines = Lines_Of(source);
+        std::vector<std::vector<Question_T>> questions(lines.size());
+        const auto last = static_cast<Line_T>(lines.size());
+        for (std::uint64_t part = 0; part < 4; ++part) {
+            questions.back().push_back({part, last, Below, static_cast<Part_T>(part)});
+        }
+        Expect_Runs_As_Lines(source, questions, {});
+    }
     std::mt19937 random(20270102);
     for (auto kind : {Marks::Bytes::Kind_T::Plain, Marks::Bytes::Kind_T::Fast}) {
         Marks::Bytes::Use(kind);
         for (int round = 0; round < 600; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
             const std::string text = Random_Code(random);
             const auto lines = Lines_Of(text);
             // The lines a question is asked at, with their questions, and where the runs are cut.
@@ -448,69 +540,7 @@ TEST(CheckCode, LinesInRunsAreReadAsLinesOneByOne) {
                 const Line_T target = below ? n : std::max<Line_T>(1, n - static_cast<Line_T>(random() % 7));
                 questions[i].push_back({i, target, below ? Below : Above, part});
             }
-            for (auto language : {Language_T::C, Language_T::Ada}) {
-                SCOPED_TRACE("round " + std::to_string(round) + (language == Language_T::C ? " C" : " Ada"));
-                std::vector<Answer_T> answers[2];
-                for (int runs = 0; runs < 2; ++runs) {
-                    Reader_T reader(language);
-                    auto take = [&]() {
-                        answers[runs].insert(answers[runs].end(), reader.Answers().begin(), reader.Answers().end());
-                        reader.Clear_Answers();
-                    };
-                    std::string run;
-                    Line_T run_first = 0, run_count = 0;
-                    auto flush = [&]() {
-                        if (run_count > 0) reader.Passed(run, run_first, run_count);
-                        run.clear();
-                        run_count = 0;
-                        take();
-                    };
-                    for (std::size_t i = 0; i < lines.size(); ++i) {
-                        const auto n = static_cast<Line_T>(i + 1);
-                        std::string_view bytes = lines[i];
-                        // As the file's reader passes them: never the first line, an over-long one, or the
-                        // line a question follows.
-                        if (runs == 1 && i > 0 && bytes.size() <= 2000 && questions[i].empty()) {
-                            if (run_count == 0) run_first = n;
-                            run.append(bytes);
-                            run += '\n';
-                            ++run_count;
-                            if (cut[i]) flush();
-                            continue;
-                        }
-                        flush();
-                        Marks::Results::Line_Event_T e;
-                        e.Line = e.Editor_Line = n;
-                        while (bytes.size() > 2000) {
-                            e.Bytes = bytes.substr(0, 2000);
-                            e.Continued = true;
-                            reader.Line(e);
-                            bytes.remove_prefix(2000);
-                        }
-                        e.Bytes = bytes;
-                        e.Continued = false;
-                        reader.Line(e);
-                        take();
-                        for (const Question_T& q : questions[i]) reader.Ask(q);
-                        take();
-                    }
-                    flush();
-                    reader.End();
-                    take();
-                }
-                ASSERT_EQ(answers[0].size(), answers[1].size());
-                for (std::size_t k = 0; k < answers[0].size(); ++k) {
-                    const Answer_T& a = answers[0][k];
-                    const Answer_T& b = answers[1][k];
-                    SCOPED_TRACE("answer " + std::to_string(k) + " to line " + std::to_string(a.Target));
-                    EXPECT_EQ(a.Token, b.Token);
-                    EXPECT_EQ(a.Seen, b.Seen);
-                    EXPECT_EQ(a.In_Comment, b.In_Comment);
-                    EXPECT_EQ(a.Code_Line, b.Code_Line);
-                    EXPECT_EQ(a.Part_Mismatch, b.Part_Mismatch);
-                    EXPECT_EQ(a.Holds, b.Holds);
-                }
-            }
+            Expect_Runs_As_Lines(text, questions, cut);
         }
     }
     Marks::Bytes::Use(Marks::Bytes::Kind_T::Fast);

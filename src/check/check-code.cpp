@@ -934,7 +934,11 @@ const char* Reader_T::Follow_C(const char* first, const char* end) {
             if (State.If0 == 0) {
                 const char* code = q;
                 while (code > p && (code[-1] == '\n' || Is_Blank(code[-1]))) --code;
-                if (code > p) last_code = code - 1;
+                if (code > p) {
+                    last_code = code - 1;
+                    // extern "C++" int f (int);: a declaration, and the next brace opens a scope as any does.
+                    State.Extern_C_Next = false;
+                }
             }
             if (q == end) break;
             p = q + 1;
@@ -965,8 +969,11 @@ const char* Reader_T::Follow_C(const char* first, const char* end) {
             case '#':
                 start = Opened_Line(first, q);
                 if (start == nullptr) {
-                    // Only a directive's hash changes anything.
-                    if (State.If0 == 0) last_code = q;
+                    // Only a directive's hash changes anything; in code it is code.
+                    if (State.If0 == 0) {
+                        last_code = q;
+                        State.Extern_C_Next = false;
+                    }
                     continue;
                 }
                 break;
