@@ -192,6 +192,60 @@ TEST(Bytes, CopyShortFieldFastAndPlainAgree) {
     Use(Kind_T::Fast);
 }
 
+// Every start and end in a buffer whose bytes around the range are all in the set (for Find_Not_Any: all
+// outside it), so a fast routine that looked outside its range would find them; the range also ends an allocation of its own size, where a
+// sanitizer build catches a read past it.
+TEST(Bytes, FindAnyAndFindNotAnyFastAndPlainAgreeOnEveryAlignmentAndLength) {
+    std::mt19937 random(11);
+    const std::string_view sets[] = {"/",        "/\"'{}#",  "-\"'", "abcdefgh", std::string_view("\0\n", 2),
+                                     "\x80\xff/o", "*",         "#"};
+    for (std::string_view bytes : sets) {
+        const Byte_Set_T set(bytes);
+        const char wall = set.Bytes()[0];
+        // Every byte the set does not hold, among them those that share one half with a byte it holds.
+        std::string others;
+        for (int c = 0; c < 256; ++c) {
+            if (!set.Holds(static_cast<char>(c))) others += static_cast<char>(c);
+        }
+        auto held = [&] { return set.Bytes()[random() % set.Bytes().size()]; };
+        auto other = [&] { return others[random() % others.size()]; };
+        for (std::size_t size = 0; size <= 80; ++size) {
+            for (int round = 0; round < 12; ++round) {
+                // Mostly bytes the set does not hold, so the first hit falls anywhere, or nowhere.
+                std::string text(size, 'x');
+                for (auto& c : text) c = random() % (round < 4 ? 4 : 40) == 0 ? held() : (round % 2 ? other() : 'x');
+                const std::size_t expected = std::min(text.find_first_of(set.Bytes()), size);
+                // The same text turned over, for Find_Not_Any: set bytes where it had others, and the other way.
+                std::string over = text;
+                for (auto& c : over) c = set.Holds(c) ? other() : held();
+                const std::size_t expected_not = std::min(over.find_first_not_of(set.Bytes()), size);
+                for (std::size_t lead = 0; lead < 17; ++lead) {
+                    std::string buffer = std::string(lead, wall) + text + std::string(17, wall);
+                    std::string buffer_not = std::string(lead, 'x') + over + std::string(17, 'x');
+                    for (auto kind : {Kind_T::Plain, Kind_T::Fast}) {
+                        Use(kind);
+                        const char* first = buffer.data() + lead;
+                        EXPECT_EQ(Find_Any(first, first + size, set) - first, static_cast<std::ptrdiff_t>(expected))
+                            << "set \"" << bytes << "\", text \"" << text << "\", lead " << lead;
+                        const char* first_not = buffer_not.data() + lead;
+                        EXPECT_EQ(Find_Not_Any(first_not, first_not + size, set) - first_not,
+                                  static_cast<std::ptrdiff_t>(expected_not))
+                            << "set \"" << bytes << "\", text \"" << over << "\", lead " << lead;
+                    }
+                }
+                std::vector<char> exact(text.begin(), text.end());
+                std::vector<char> exact_not(over.begin(), over.end());
+                Use(Kind_T::Fast);
+                EXPECT_EQ(Find_Any(exact.data(), exact.data() + size, set) - exact.data(),
+                          static_cast<std::ptrdiff_t>(expected));
+                EXPECT_EQ(Find_Not_Any(exact_not.data(), exact_not.data() + size, set) - exact_not.data(),
+                          static_cast<std::ptrdiff_t>(expected_not));
+            }
+        }
+    }
+    Use(Kind_T::Fast);
+}
+
 // Every line feed of a range, batch after batch, in order and once, by both routines; dense runs of line
 // feeds fill a batch, and a range may begin and end anywhere.
 TEST(Bytes, FindLineFeedsFastAndPlainReportEveryLineFeed) {
@@ -231,4 +285,12 @@ TEST(Bytes, FindLineFeedsFastAndPlainReportEveryLineFeed) {
         }
     }
     Use(Kind_T::Fast);
+}
+
+TEST(Bytes, ByteSetHoldsWhatItWasGivenOnce) {
+    const Byte_Set_T set("/*/*\"");
+    EXPECT_EQ(set.Bytes(), "/*\"");
+    EXPECT_TRUE(set.Holds('*'));
+    EXPECT_FALSE(set.Holds('x'));
+    EXPECT_FALSE(set.Holds('\0'));
 }

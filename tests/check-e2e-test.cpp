@@ -34,6 +34,30 @@ void Run_Check_Cases(const std::vector<Check_Case>& cases) {
     }
 }
 
+// The rules of the SARIF log: every check, in the order of --list-checks, disabled ones too.
+const std::string Sarif_Rules =
+    "{\"id\":\"keyword-typo\",\"shortDescription\":{\"text\":\"a first name that looks like a misspelt keyword, "
+    "or a keyword after the first name.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+    "{\"id\":\"no-name\",\"shortDescription\":{\"text\":\"a mark with no name, which gives no result.\"},"
+    "\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+    "{\"id\":\"terminator-joined\",\"shortDescription\":{\"text\":\"a name that holds the terminator, which then "
+    "did not end the mark.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+    "{\"id\":\"duplicate-name\",\"shortDescription\":{\"text\":\"a name given twice in one file.\"},"
+    "\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+    "{\"id\":\"scrivel-diagnostic\",\"shortDescription\":{\"text\":\"a message of scrivel's own; a file that "
+    "cannot be found or opened is an error.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+    "{\"id\":\"near-miss\",\"shortDescription\":{\"text\":\"a mark tag in a form the scanner does not take, or "
+    "after other text.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+    "{\"id\":\"byte-order-mark\",\"shortDescription\":{\"text\":\"a file that begins with a UTF-8 byte order "
+    "mark.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+    "{\"id\":\"page-break\",\"shortDescription\":{\"text\":\"a file with page breaks, where scrivel's line "
+    "numbers restart.\"},\"defaultConfiguration\":{\"level\":\"note\"}},\n"
+    "{\"id\":\"target-in-comment\",\"shortDescription\":{\"text\":\"an above or below mark whose target line lies "
+    "in a comment (C and Ada formats only).\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
+    "{\"id\":\"part-mismatch\",\"shortDescription\":{\"text\":\"a loop, call or subprogram mark whose target line "
+    "holds no such part (C and Ada formats only; not containing, spanning).\"},\"defaultConfiguration\":{\"level\":"
+    "\"warning\"}}";
+
 constexpr const char* Usage =
     "Usage: scrivel-check [--format=text|json|sarif] [--disable=CHECK[,CHECK...]] [--files0-from=FILE]... "
     "[ARGUMENTS...]\n";
@@ -130,6 +154,172 @@ TEST(CheckE2E, MarkChecks) {
     });
 }
 
+// The checks of the code a mark names: the fault in C and Ada, the marks they leave alone, the formats they
+// leave alone, and one check without the other.
+TEST(CheckE2E, CodeChecks) {
+    const std::string long_loop = "for (;;) { " + std::string(2500, 'x') + " }\n";
+    Run_Check_Cases({
+        {"target-in-comment: a below mark names the code after the comment, an above mark the code before it",
+         {"c.c"},
+         {{"c.c", "/**Mark below start */\n/* The queue,\n   kept in order\n*/\nint queue;\nint size; /* its size,\n"
+                  "   counted */\n/**Mark above end */\nint more;\n/**Mark loop below fill */\n"
+                  "for (int i = 0; i < 3; ++i) {}\n"}},
+         "c.c:1:1: warning: the target, line 3, is inside a comment; the first code line after it is line 5: put the "
+         "mark right above that line [target-in-comment]\n"
+         "c.c:8:1: warning: the target, line 7, is inside a comment; the last code line before it is line 6: put the "
+         "mark right below that line [target-in-comment]\n",
+         1},
+        {"part-mismatch in C: no part word, this; a mark of two names once; any, containing and here unchecked",
+         {"p.c"},
+         {{"p.c", "int main(void) {\n    /**Mark loop below outer inner */\n    total = f(1);\n"
+                  "    /**Mark call below c1 */\n    x = 1;\n    /**Mark subprogram this below s1 */\n    x = 2;\n"
+                  "    /**Mark subprogram containing below s2 */\n    x = 3;\n    /**Mark below a1 */\n    x = 4;\n"
+                  "    /**Mark loop here h1 */\n    /**Mark call below c2 */\n    g(x);\n}\n"}},
+         "p.c:2:5: warning: no loop begins on line 3, the target; it holds a call: did you mean \"call\"? "
+         "[part-mismatch]\n"
+         "p.c:4:5: warning: line 5, the target, holds no call; is the mark on the call's own line? [part-mismatch]\n"
+         "p.c:6:5: warning: no subprogram's declaration or body begins on line 7, the target; is the mark on the "
+         "subprogram's own line? [part-mismatch]\n",
+         1},
+        {"part-mismatch in Ada",
+         {"p.adb"},
+         {{"p.adb", "procedure Main is\n---Mark loop below l1\n   procedure Inner;\n---Mark call below c1\n"
+                    "   X : Integer := 0;\nbegin\n---Mark loop below l2\n   for I in 1 .. 3 loop\n      null;\n"
+                    "   end loop;\nend Main;\n"}},
+         "p.adb:2:1: warning: no loop begins on line 3, the target; a subprogram begins there: did you mean "
+         "\"subprogram\"? [part-mismatch]\n"
+         "p.adb:4:1: warning: line 5, the target, holds no call; is the mark on the call's own line? "
+         "[part-mismatch]\n",
+         1},
+        {"a target line in pieces: read whole",
+         {"long.c"},
+         {{"long.c", long_loop + "/**Mark loop above ll */\n/**Mark call above lc */\n"}},
+         "long.c:1:1: warning: Source-file line is too long (over 2000 characters). [scrivel-diagnostic]\n"
+         "long.c:3:1: warning: line 1, the target, holds no call; a loop begins there: did you mean \"loop\"? "
+         "[part-mismatch]\n",
+         1},
+        {"a format of the options' own is not read, whatever its tag",
+         {"-com=/*", "-pre=/**Mark", "o.sql", "-com=--", "-pre=---Mark", "o.ads"},
+         {{"o.sql", "int a;\n/**Mark loop below x */\nint b;\n/* a\n   b */\n"},
+          {"o.ads", "---Mark loop below p\nprocedure P;\n"}},
+         "",
+         0},
+        {"one check without the other; after a page break the mark's line in scrivel's numbers",
+         {"--disable=target-in-comment", "pb.c"},
+         {{"pb.c", "int a;\n\f/**Mark loop below x */\nint b;\n/**Mark below y */\n/* a\n   b */\nint c;\n"}},
+         "pb.c:2:1: note: a page break: scrivel's line numbers restart at 1 here, unlike the compiler's and the "
+         "editor's, so its results after this line give other numbers (scrivel numbers this line 1) [page-break]\n"
+         "pb.c:2:1: warning: no loop begins on line 3, the target; is the mark on the loop's own line? (scrivel "
+         "numbers this line 1) [part-mismatch]\n",
+         1},
+        {"the other one",
+         {"--disable=part-mismatch,page-break", "pb.c"},
+         {{"pb.c", "int a;\n\f/**Mark loop below x */\nint b;\n/**Mark below y */\n/* a\n   b */\nint c;\n"}},
+         "pb.c:4:1: warning: the target, line 6, is inside a comment; the first code line after it is line 7: put "
+         "the mark right above that line (scrivel numbers this line 3) [target-in-comment]\n",
+         1},
+    });
+}
+
+// Marks that give no result ask nothing, and keep no later mark from its finding: an "above" mark with no
+// line above it, and the "below" marks past the engine's capacity.
+TEST(CheckE2E, CodeChecksOfMarksWithoutResult) {
+    std::string text = "/**Mark loop above first */\nint a;\n";
+    std::string expected = "t.c:1:1: warning: No markable line above this line. [scrivel-diagnostic]\n";
+    for (int i = 0; i < 150; ++i) {
+        text += "/**Mark loop below m" + std::to_string(i) + " */\n";
+        if (i < 100) {
+            expected += "t.c:" + std::to_string(i + 3) +
+                        ":1: warning: no loop begins on line 153, the target; is the mark on the loop's own line? "
+                        "[part-mismatch]\n";
+        }
+        if (i == 100) {
+            expected += "t.c:103:1: warning: Too many \"below\" marks (over 100) before the next markable line. "
+                        "[scrivel-diagnostic]\n";
+        }
+    }
+    text += "x = 1;\n/**Mark loop below z */\ny = 2;\n";
+    expected += "t.c:154:1: warning: no loop begins on line 155, the target; is the mark on the loop's own line? "
+                "[part-mismatch]\n";
+    Harness::Run_Result result = Harness::Run_Program(SCRIVEL_CHECK_BINARY, {"t.c"}, {{"t.c", text}});
+    EXPECT_EQ(result.Out, expected);
+    EXPECT_EQ(result.Status, 1);
+}
+
+// A comment "scrivel-check: ignore" on the mark's line (in C after its terminator) or the line before silences
+// the checks it names for that mark: left out of the text form, kept as suppressed in JSON and SARIF, and
+// failing no run.
+TEST(CheckE2E, SilencedFindings) {
+    const std::vector<Harness::Fixture_File> files = {
+        {"s.c", "void f(void) {\n    // scrivel-check: ignore part-mismatch\n    /**Mark loop below a */\n    x = 1;\n"
+                "    /**Mark loop below b */ /* scrivel-check: ignore target-in-comment,part-mismatch */\n    x = 2;\n"
+                "    /**Mark loop below c */ // scrivel-check: ignore target-in-comment\n    x = 3;\n"
+                "    // scrivel-check: ignore part-mismatch\n\n    /**Mark loop below d */\n    x = 4;\n"
+                "    y = \"/* scrivel-check: ignore part-mismatch\";\n    /**Mark loop below e */\n    x = 5;\n"
+                "    /* why:\n       scrivel-check: ignore part-mismatch */\n    /**Mark loop below f */\n"
+                "    x = 6;\n}\n"},
+        {"s.adb", "-- scrivel-check: ignore part-mismatch\n---Mark loop below a\nX := F (1);\n"
+                  "---Mark loop below b -- scrivel-check: ignore part-mismatch\nX := F (2);\n"},
+        {"quiet.c", "// scrivel-check: ignore part-mismatch\n/**Mark loop below q */\nx = 1;\n"},
+    };
+    Run_Check_Cases({
+        {"text: only the findings not silenced",
+         {"s.c", "s.adb"},
+         files,
+         "s.c:7:5: warning: no loop begins on line 8, the target; is the mark on the loop's own line? "
+         "[part-mismatch]\n"
+         "s.c:11:5: warning: no loop begins on line 12, the target; is the mark on the loop's own line? "
+         "[part-mismatch]\n"
+         "s.c:14:5: warning: no loop begins on line 15, the target; is the mark on the loop's own line? "
+         "[part-mismatch]\n"
+         "s.adb:4:1: warning: no loop begins on line 5, the target; it holds a call: did you mean \"call\"? "
+         "[part-mismatch]\n",
+         1},
+        {"text: a silenced finding fails no run",
+         {"quiet.c"},
+         files,
+         "",
+         0},
+        {"json: a silenced finding says so",
+         {"--format=json", "quiet.c"},
+         files,
+         "{\"file\":\"quiet.c\",\"line\":2,\"column\":1,\"scrivel_line\":2,\"severity\":\"warning\",\"check\":"
+         "\"part-mismatch\",\"message\":\"no loop begins on line 3, the target; is the mark on the loop's own "
+         "line?\",\"suppressed\":true}\n",
+         0},
+        {"sarif: a silenced finding is suppressed in the source",
+         {"--format=sarif", "--disable=keyword-typo,no-name,terminator-joined,duplicate-name,scrivel-diagnostic,"
+                            "near-miss,byte-order-mark,page-break,target-in-comment", "quiet.c"},
+         files,
+         "{\"version\":\"2.1.0\",\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"runs\":[{\"tool\":"
+         "{\"driver\":{\"name\":\"scrivel-check\",\"version\":\"" SCRIVEL_TEST_VERSION "\",\"semanticVersion\":\""
+         SCRIVEL_TEST_VERSION "\",\"rules\":[\n" + Sarif_Rules +
+             "]}},\"columnKind\":\"unicodeCodePoints\",\"results\":[\n"
+         "{\"ruleId\":\"part-mismatch\",\"ruleIndex\":9,\"level\":\"warning\",\"message\":{\"text\":\"no loop "
+         "begins on line 3, the target; is the mark on the loop's own line?\"},\"locations\":[{\"physicalLocation\":"
+         "{\"artifactLocation\":{\"uri\":\"quiet.c\"},\"region\":{\"startLine\":2,\"startColumn\":1}}}],"
+         "\"suppressions\":[{\"kind\":\"inSource\"}]}\n"
+         "]}]}\n",
+         0},
+    });
+    // Every finding of s.c and s.adb in JSON, silenced or not: the mark's line and whether it is silenced.
+    Harness::Run_Result json = Harness::Run_Program(SCRIVEL_CHECK_BINARY, {"--format=json", "s.c", "s.adb"}, files);
+    auto field = [](const std::string& line, const std::string& key) {
+        std::size_t at = line.find("\"" + key + "\":") + key.size() + 3;
+        return line.substr(at, line.find(',', at) - at);
+    };
+    std::vector<std::string> seen;
+    std::istringstream lines(json.Out);
+    for (std::string line; std::getline(lines, line);) {
+        seen.push_back(field(line, "file") + ":" + field(line, "line") +
+                       (line.ends_with(",\"suppressed\":true}") ? " suppressed" : ""));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"\"s.c\":3 suppressed", "\"s.c\":5 suppressed", "\"s.c\":7",
+                                              "\"s.c\":11", "\"s.c\":14", "\"s.c\":18 suppressed",
+                                              "\"s.adb\":2 suppressed", "\"s.adb\":4"}));
+    EXPECT_EQ(json.Status, 1);
+}
+
 TEST(CheckE2E, ScrivelsOwnMessages) {
     Run_Check_Cases({
         {"messages of a file at their lines, of no file under the command's name, in the order of the arguments",
@@ -174,27 +364,11 @@ TEST(CheckE2E, Formats) {
          1},
         {"sarif: the head, the rules, one result with its place, the tail",
          {"--format=sarif", "--disable=keyword-typo,no-name,terminator-joined,duplicate-name,near-miss,"
-                            "byte-order-mark,page-break", "a b.c"},
+                            "byte-order-mark,page-break,target-in-comment,part-mismatch", "a b.c"},
          {},
          "{\"version\":\"2.1.0\",\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"runs\":[{\"tool\":"
          "{\"driver\":{\"name\":\"scrivel-check\",\"version\":\"" SCRIVEL_TEST_VERSION "\",\"semanticVersion\":\""
-         SCRIVEL_TEST_VERSION "\",\"rules\":[\n"
-         "{\"id\":\"keyword-typo\",\"shortDescription\":{\"text\":\"a first name that looks like a misspelt keyword, "
-         "or a keyword after the first name.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
-         "{\"id\":\"no-name\",\"shortDescription\":{\"text\":\"a mark with no name, which gives no result.\"},"
-         "\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
-         "{\"id\":\"terminator-joined\",\"shortDescription\":{\"text\":\"a name that holds the terminator, which then "
-         "did not end the mark.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
-         "{\"id\":\"duplicate-name\",\"shortDescription\":{\"text\":\"a name given twice in one file.\"},"
-         "\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
-         "{\"id\":\"scrivel-diagnostic\",\"shortDescription\":{\"text\":\"a message of scrivel's own; a file that "
-         "cannot be found or opened is an error.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
-         "{\"id\":\"near-miss\",\"shortDescription\":{\"text\":\"a mark tag in a form the scanner does not take, or "
-         "after other text.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
-         "{\"id\":\"byte-order-mark\",\"shortDescription\":{\"text\":\"a file that begins with a UTF-8 byte order "
-         "mark.\"},\"defaultConfiguration\":{\"level\":\"warning\"}},\n"
-         "{\"id\":\"page-break\",\"shortDescription\":{\"text\":\"a file with page breaks, where scrivel's line "
-         "numbers restart.\"},\"defaultConfiguration\":{\"level\":\"note\"}}]}},\"columnKind\":"
+         SCRIVEL_TEST_VERSION "\",\"rules\":[\n" + Sarif_Rules + "]}},\"columnKind\":"
          "\"unicodeCodePoints\",\"results\":[\n"
          "{\"ruleId\":\"scrivel-diagnostic\",\"ruleIndex\":4,\"level\":\"error\",\"message\":{\"text\":\"Cannot find "
          "this file.\"},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"a%20b.c\"},\"region\":"
@@ -254,25 +428,29 @@ TEST(CheckE2E, OwnOptions) {
 }
 
 // The reader hands on only the lines a check wants and passes the others in bulk: in a file of several
-// blocks, the near misses, the page break and the byte order mark are found wherever they stand.
+// blocks, the near misses, the page break and the byte order mark are found wherever they stand, also when
+// the checks of the code, which read every line, are on.
 TEST(CheckE2E, FindingsAmongLinesPassedInBulk) {
     std::string filler;
     for (int i = 0; i < 10000; ++i) filler += "    total += work(i); /* fork */\n";  // 10,000 lines of 34 bytes
     std::string text = "\xEF\xBB\xBFint a;\n" + filler + "/** Mark x */\n" + filler + "\fint b;\n" + filler +
                        "  f(); /**Mark y */\n" + filler;
-    Harness::Run_Result result = Harness::Run_Program(SCRIVEL_CHECK_BINARY, {"big.c"}, {{"big.c", text}});
-    EXPECT_EQ(result.Out,
-              "big.c:1:1: warning: the file begins with a UTF-8 byte order mark, which scrivel reads as text of the "
-              "first line, so a mark there is not read; save the file without it [byte-order-mark]\n"
-              "big.c:10002:1: warning: \"/** Mark\" is no mark tag, so this is a plain comment: the tag is "
-              "\"/**Mark\", without blanks inside [near-miss]\n"
-              "big.c:20003:1: note: a page break: scrivel's line numbers restart at 1 here, unlike the compiler's "
-              "and the editor's, so its results after this line give other numbers (scrivel numbers this line 1) "
-              "[page-break]\n"
-              "big.c:30004:8: warning: the mark tag \"/**Mark\" stands after other text, so the scanner does not "
-              "read it: only a tag that begins a line opens a mark; put the mark on a line of its own (scrivel "
-              "numbers this line 10002) [near-miss]\n");
-    EXPECT_EQ(result.Status, 1);
+    for (const char* option : {"--disable=target-in-comment,part-mismatch", "--format=text"}) {
+        SCOPED_TRACE(option);
+        Harness::Run_Result result = Harness::Run_Program(SCRIVEL_CHECK_BINARY, {option, "big.c"}, {{"big.c", text}});
+        EXPECT_EQ(result.Out,
+                  "big.c:1:1: warning: the file begins with a UTF-8 byte order mark, which scrivel reads as text of "
+                  "the first line, so a mark there is not read; save the file without it [byte-order-mark]\n"
+                  "big.c:10002:1: warning: \"/** Mark\" is no mark tag, so this is a plain comment: the tag is "
+                  "\"/**Mark\", without blanks inside [near-miss]\n"
+                  "big.c:20003:1: note: a page break: scrivel's line numbers restart at 1 here, unlike the compiler's "
+                  "and the editor's, so its results after this line give other numbers (scrivel numbers this line 1) "
+                  "[page-break]\n"
+                  "big.c:30004:8: warning: the mark tag \"/**Mark\" stands after other text, so the scanner does not "
+                  "read it: only a tag that begins a line opens a mark; put the mark on a line of its own (scrivel "
+                  "numbers this line 10002) [near-miss]\n");
+        EXPECT_EQ(result.Status, 1);
+    }
 }
 
 // On the bundled examples the only findings are the two diagnostics they provoke on purpose.

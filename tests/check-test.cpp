@@ -2,6 +2,7 @@
 // The checker's judgements as tables: which names look like a slip of a keyword, which lines hold a tag in a
 // form the scanner does not take, how the options are read, the order of findings, and the texts of the
 // JSON and SARIF forms. The checks as the built command runs them are in check-e2e-test.cpp.
+#include "check-code-checks.hpp"
 #include "check-command.hpp"
 #include "check-findings.hpp"
 #include "check-json.hpp"
@@ -152,6 +153,49 @@ TEST(CheckNearMiss, AByteOrderMarkIsNoTextBeforeTheTag) {
     std::string_view line = "\xEF\xBB\xBF/**Mark here x */";
     EXPECT_FALSE(Check::Mark_Checks::Near_Miss(line, Tag_Kind_T::C_Tag, "/**Mark", true));
     EXPECT_TRUE(Check::Mark_Checks::Near_Miss(line, Tag_Kind_T::C_Tag, "/**Mark", false));
+}
+
+TEST(CheckCodeChecks, CommentsThatSilence) {
+    using Check::Code::Language_T;
+    static const struct {
+        const char* Name;
+        const char* Bytes;
+        Language_T Language;
+        bool Comment, Part;  // silences target-in-comment, part-mismatch
+        bool In_Comment = false;  // the bytes begin inside a block comment
+    } cases[] = {
+        {"a line comment", "// scrivel-check: ignore part-mismatch", Language_T::C, false, true},
+        {"a block comment, the name against its end", "/* scrivel-check: ignore target-in-comment*/", Language_T::C,
+         true, false},
+        {"two names", "/* scrivel-check: ignore part-mismatch,target-in-comment */", Language_T::C, true, true},
+        {"after code", "f(x);  // scrivel-check:  ignore\tpart-mismatch", Language_T::C, false, true},
+        {"an Ada comment", "--  scrivel-check: ignore part-mismatch", Language_T::Ada, false, true},
+        {"a second text after one that is none", "// scrivel-check: no; scrivel-check: ignore part-mismatch",
+         Language_T::C, false, true},
+        {"no comment opener before it", "x = \"scrivel-check: ignore part-mismatch\";", Language_T::C, false, false},
+        {"an opener inside a string", "y = \"/* scrivel-check: ignore part-mismatch\";", Language_T::C, false, false},
+        {"a quote as a character, then the comment", "c = '\"'; // scrivel-check: ignore part-mismatch",
+         Language_T::C, false, true},
+        {"the line goes on with a block comment", " * scrivel-check: ignore part-mismatch", Language_T::C, false,
+         true, true},
+        {"the same line outside a comment", " * scrivel-check: ignore part-mismatch", Language_T::C, false, false},
+        {"dashes inside an Ada string", "S := \"--\"; -- scrivel-check: ignore part-mismatch", Language_T::Ada, false,
+         true},
+        {"an Ada string alone", "S := \"-- scrivel-check: ignore part-mismatch\";", Language_T::Ada, false, false},
+        {"a C opener in Ada", "// scrivel-check: ignore part-mismatch", Language_T::Ada, false, false},
+        {"an Ada opener in C", "-- scrivel-check: ignore part-mismatch", Language_T::C, false, false},
+        {"no blank after ignore", "// scrivel-check: ignorepart-mismatch", Language_T::C, false, false},
+        {"another word", "// scrivel-check: disable part-mismatch", Language_T::C, false, false},
+        {"a name that only begins like one", "// scrivel-check: ignore part-mismatches", Language_T::C, false, false},
+        {"another letter case", "// Scrivel-Check: ignore part-mismatch", Language_T::C, false, false},
+        {"another check's name", "// scrivel-check: ignore near-miss", Language_T::C, false, false},
+        {"nothing", "", Language_T::C, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Check::Code_Checks::Silences(c.Bytes, c.Language, "target-in-comment", c.In_Comment), c.Comment)
+            << c.Name;
+        EXPECT_EQ(Check::Code_Checks::Silences(c.Bytes, c.Language, "part-mismatch", c.In_Comment), c.Part) << c.Name;
+    }
 }
 
 TEST(CheckCommand, OptionsComeFirst) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -179,4 +180,59 @@ TEST(Hooks, EveryLineOnceWhereScrivelSkipsLines) {
     }
     EXPECT_EQ(lines, 30000u);
     EXPECT_NE(log.find("result m big.c 29999/29999 from 30000/30000 any\n"), std::string::npos);
+}
+
+// With a hook for the lines passed in bulk, every line comes once, in order, either alone or in a run: the
+// bytes put back together are the file's, and the editor's numbers go up by one a line, with a word to
+// look for and without, across page breaks, a long line and marks.
+TEST(Hooks, EveryLineOnceAloneOrInARun) {
+    static std::string Rebuilt;
+    static Marks::Line_T Next = 1;
+    static std::size_t Runs = 0;
+    static bool In_Order = true;
+    std::string text;
+    for (int i = 1; i <= 20000; ++i) {
+        if (i % 997 == 0) text += "/**Mark below m */\n";
+        else if (i % 1499 == 0) text += "\f";
+        else if (i % 5003 == 0) text += std::string(4500, 'x') + "\n";
+        else if (i % 701 == 0) text += "/* a mark, in prose */\n";
+        text += "int x;\n";
+    }
+    for (std::string_view word : {"", "mark"}) {
+        SCOPED_TRACE(std::string(word));
+        Rebuilt.clear();
+        Next = 1;
+        Runs = 0;
+        In_Order = true;
+        Hooks_T hooks{};
+        hooks.Start_File = [](std::string_view) {};
+        hooks.Result = [](const Result_T&) {};
+        hooks.Line = [](const Line_Event_T& l) {
+            if (l.Page_Break) Rebuilt += '\f';
+            Rebuilt.append(l.Bytes);
+            if (l.Continued) return;
+            Rebuilt += '\n';
+            In_Order = In_Order && l.Editor_Line == Next;
+            ++Next;
+        };
+        hooks.Passed_Lines = [](const Passed_Lines_T& run) {
+            Rebuilt.append(run.Bytes);
+            In_Order = In_Order && run.Editor_Line == Next && run.Count > 0 &&
+                       static_cast<std::size_t>(std::count(run.Bytes.begin(), run.Bytes.end(), '\n')) ==
+                           static_cast<std::size_t>(run.Count) && run.Bytes.back() == '\n';
+            Next += run.Count;
+            ++Runs;
+        };
+        hooks.Line_Word = word;
+        Harness::Temp_Dir dir;
+        dir.Write("big.c", text);
+        Harness::In_Process run;
+        Set_Hooks(hooks);
+        Scrivel::Start_Up();
+        Scrivel::Process_Argument(dir.Path() + "/big.c");
+        Set_Hooks(Default_Hooks());
+        EXPECT_TRUE(In_Order);
+        EXPECT_GT(Runs, 10u);
+        EXPECT_TRUE(Rebuilt == text) << "the lines put back together differ from the file";
+    }
 }

@@ -14,7 +14,7 @@ function __scrivel_check_complete
         end
     end
     set -l checks keyword-typo no-name terminator-joined duplicate-name scrivel-diagnostic near-miss \
-        byte-order-mark page-break
+        byte-order-mark page-break target-in-comment part-mismatch
     if test $open = 1; and string match -q -- '--format=*' $token
         printf '%s\n' --format=text --format=json --format=sarif
     else if test $open = 1; and string match -q -- '--disable=*' $token

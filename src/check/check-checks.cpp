@@ -24,6 +24,9 @@ struct Table_T {
     // For each event, the enabled checks that want it, in table order.
     std::array<std::array<Check_Ref, Max_Checks>, Event_Count> Wanting{};
     std::array<std::size_t, Event_Count> Wanting_Count{};
+    // The checks of lines that take the passed lines as runs, when the run hands them on so.
+    std::array<Check_Ref, Max_Checks> Runs{};
+    std::size_t Runs_Count = 0;
 };
 Table_T Table;
 
@@ -66,6 +69,10 @@ void On_Line(const Results::Line_Event_T& line) {
     File.Piece_Offset = same_line ? File.Piece_Offset + File.Line.Bytes.size() : 0;
     File.Line = line;
     for (Check_Ref check : Wanting(Check_T::On_Line)) check->Line(line);
+}
+
+void On_Passed_Lines(const Results::Passed_Lines_T& lines) {
+    for (std::size_t i = 0; i < Table.Runs_Count; ++i) Table.Runs[i]->Passed_Lines(lines);
 }
 
 void On_Mark(const Results::Mark_Event_T& mark) {
@@ -162,12 +169,17 @@ void Install() {
     // The lines of the word that every check of lines wants, when they agree on one and none wants every line.
     std::string_view word;
     bool every = false;
+    Table.Runs_Count = 0;
     for (Check_Ref check : Wanting(Check_T::On_Line)) {
         Check_T::Line_Need_T need = check->Line_Need();
-        if (need.Every || (!need.Word.empty() && !word.empty() && need.Word != word)) every = true;
+        if ((need.Every && !need.Passed) || (!need.Word.empty() && !word.empty() && need.Word != word)) every = true;
         if (!need.Word.empty()) word = need.Word;
+        if (need.Every && need.Passed) Table.Runs[Table.Runs_Count++] = check;
     }
     hooks.Line_Word = every ? std::string_view{} : word;
+    // The checks that take runs get them, unless every line goes out one by one anyway.
+    if (every) Table.Runs_Count = 0;
+    if (Table.Runs_Count > 0) hooks.Passed_Lines = On_Passed_Lines;
     hooks.Start_File = On_Start_File;
     hooks.Result = On_Result;
     hooks.Mark = On_Mark;

@@ -77,16 +77,21 @@ public:
     // Which lines a check that wants On_Line needs: every line (the default); or, with Every false, the
     // lines that hold Word in any letter case (two ASCII letters or more; none when empty) beside those
     // that every line hook gets (the first line, the line after a page break, the lines that reach the
-    // scanner). The run then hands on only those, which saves the time of the others.
+    // scanner). The run then hands on only those, which saves the time of the others. A check that needs every
+    // line but can take the lines the reader passes in bulk as runs sets Passed: it gets those in Passed_Lines
+    // and the others in Line, unless a check that wants every line one by one is in force too.
     struct Line_Need_T {
         bool Every = true;
         std::string_view Word;
+        bool Passed = false;
     };
     virtual Line_Need_T Line_Need() const { return {}; }
 
     // The events, in the order the run makes them; every one stands in Current_File() too.
     virtual void Start_File() {}
     virtual void Line(const Marks::Results::Line_Event_T&) {}
+    // A run of lines passed in bulk, for a check whose Line_Need sets Passed; comes in order among the lines.
+    virtual void Passed_Lines(const Marks::Results::Passed_Lines_T&) {}
     virtual void Mark(const Marks::Results::Mark_Event_T&) {}
     virtual void Result(const Marks::Results::Result_T&) {}
     virtual void Message(const Marks::Results::Message_T&) {}

@@ -2,6 +2,7 @@
 #include "check-command.hpp"
 
 #include "check-checks.hpp"
+#include "check-code-checks.hpp"
 #include "check-findings.hpp"
 #include "check-json.hpp"
 #include "check-mark-checks.hpp"
@@ -218,6 +219,7 @@ int Run(int argc, char** argv) {
         Marks::Output::Set_Failure_Status(Failure_Status);
         Check::Start_Up();
         Mark_Checks::Start_Up();
+        Code_Checks::Start_Up();
         status = Run_Checks(argc, argv);
     } catch (const std::bad_alloc&) {
         // What was found so far still goes out, and the line that says why the run stopped.

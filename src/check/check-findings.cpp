@@ -20,7 +20,7 @@ struct State_T {
 State_T State;
 
 void Note(const Finding_T& finding) {
-    if (finding.Severity != Severity_T::Note) State.Failing = true;
+    if (finding.Severity != Severity_T::Note && !finding.Suppressed) State.Failing = true;
 }
 
 void Say_Scrivel_Line(Finding_T& finding) {
@@ -79,6 +79,14 @@ void Add(const Check_T& check, Severity_T severity, std::int64_t editor_line, st
          std::string message) {
     Finding_T finding{&check, severity, editor_line > 0 ? editor_line : 1, 1, 1, editor_line > 0 ? scrivel_line : 0,
                       std::move(message)};
+    Keep(std::move(finding));
+}
+
+void Add_At(const Check_T& check, std::int64_t editor_line, std::int64_t scrivel_line, Column_T column,
+            std::string message, bool suppressed) {
+    assert(editor_line > 0);
+    Finding_T finding{&check, check.Severity(), editor_line, column.Bytes, column.Characters, scrivel_line,
+                      std::move(message), suppressed};
     Keep(std::move(finding));
 }
 

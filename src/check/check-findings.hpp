@@ -25,6 +25,9 @@ struct Finding_T {
     std::int64_t Character_Column = 1;
     std::int64_t Scrivel_Line = 0;
     std::string Message;  // ends with "(scrivel numbers this line N)" where the numbers differ
+    // Silenced by a comment in the file: written by the formats that keep a record (JSON, SARIF) as
+    // suppressed, left out by the text format, and never failing the run.
+    bool Suppressed = false;
 };
 
 // An output format. Start_Run before the first file, Put_File once per file that has findings, in the order
@@ -64,11 +67,16 @@ void Add_At_Line(const Check_T& check, const char* where, std::string message);
 void Add(const Check_T& check, Severity_T severity, std::int64_t editor_line, std::int64_t scrivel_line,
          std::string message);
 
+// Adds a finding of the current file at a line given by its two numbers and a column of that line, with
+// the check's severity; suppressed as Finding_T says.
+void Add_At(const Check_T& check, std::int64_t editor_line, std::int64_t scrivel_line, Column_T column,
+            std::string message, bool suppressed);
+
 // Writes a finding about file at once, as a group of its own: file is not being read (it could not be
 // opened), or is empty for a finding about no file.
 void Add_Outside(const Check_T& check, Severity_T severity, std::string_view file, std::string message);
 
-// Whether any finding so far has severity warning or error.
+// Whether any finding so far that is not suppressed has severity warning or error.
 bool Failing();
 
 // Orders the findings of one file: by line, then column, then check name, the earlier added first among

@@ -31,6 +31,8 @@ public:
             object["severity"] = std::string(Severity_Word(finding.Severity));
             object["check"] = std::string(finding.Check->Name());
             object["message"] = finding.Message;
+            // Only where it holds, so that the objects of the other findings keep their shape.
+            if (finding.Suppressed) object["suppressed"] = true;
             Marks::Output::Put(Dump(object).append("\n"));
         }
     }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
-// The JSON Lines form of the findings, one object a finding, and the JSON texts that the SARIF log shares:
-// strings of bytes that need not be UTF-8. Bytes that are not UTF-8 become U+FFFD in a JSON string; a file
-// name that holds such bytes comes a second time, exactly, as the array of its byte values "file_bytes".
+// The JSON Lines form of the findings, one object a finding (a silenced one with "suppressed":true), and the
+// JSON texts that the SARIF log shares: strings of bytes that need not be UTF-8. Bytes that are not UTF-8
+// become U+FFFD in a JSON string; a file name that holds such bytes comes a second time, exactly, as the
+// array of its byte values "file_bytes".
 #pragma once
 
 #include "check-findings.hpp"

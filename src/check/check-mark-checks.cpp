@@ -2,6 +2,7 @@
 #include "check-mark-checks.hpp"
 
 #include "check-findings.hpp"
+#include "marks-bytes.hpp"
 #include "marks-scanners.hpp"
 
 #include <algorithm>
@@ -46,12 +47,19 @@ bool Is_Word_Byte(char c) {
     return std::isalnum(byte) != 0 || c == '_' || byte >= 0x80;
 }
 
-// The position of the next occurrence of word (lower case letters) at or after from, in any letter case.
-std::size_t Find_Blind(std::string_view line, std::string_view word, std::size_t from) {
-    for (std::size_t i = from; i + word.size() <= line.size(); ++i) {
+// The position of the next occurrence of "mark" at or after from, in any letter case. The checks of the code
+// hand every line on, most of them without the word: its last letter, the rarest, is searched for first.
+std::size_t Find_Mark(std::string_view line, std::size_t from) {
+    static const Marks::Bytes::Byte_Set_T last_letter("kK");
+    constexpr std::string_view word = "mark";
+    const char* end = line.data() + line.size();
+    for (const char* p = line.data() + std::min(from + word.size() - 1, line.size()); p < end; ++p) {
+        p = Marks::Bytes::Find_Any(p, end, last_letter);
+        if (p == end) break;
+        const char* first = p - (word.size() - 1);
         std::size_t j = 0;
-        while (j < word.size() && (line[i + j] | 0x20) == word[j]) ++j;
-        if (j == word.size()) return i;
+        while (j + 1 < word.size() && (first[j] | 0x20) == word[j]) ++j;
+        if (j + 1 == word.size()) return static_cast<std::size_t>(first - line.data());
     }
     return std::string_view::npos;
 }
@@ -101,8 +109,7 @@ std::string Fixed_Message(const Look_T& look, std::string_view seen, std::string
 }
 
 std::optional<Near_T> Near_Fixed(std::string_view line, Tag_Kind_T kind, std::string_view tag, std::size_t start) {
-    for (std::size_t at = Find_Blind(line, "mark", start); at != std::string_view::npos;
-         at = Find_Blind(line, "mark", at + 1)) {
+    for (std::size_t at = Find_Mark(line, start); at != std::string_view::npos; at = Find_Mark(line, at + 1)) {
         if (at + 4 < line.size() && Is_Word_Byte(line[at + 4])) continue;
         std::optional<Look_T> look = Look_At(line, at, kind, start);
         if (!look || look->Ways != 1) continue;

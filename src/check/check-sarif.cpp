@@ -64,6 +64,7 @@ public:
                     .append(std::to_string(finding.Character_Column))
                     .append("}}}]");
             }
+            if (finding.Suppressed) Line.append(",\"suppressions\":[{\"kind\":\"inSource\"}]");
             Line.append("}");
             Marks::Output::Put(Line);
         }

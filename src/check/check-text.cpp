@@ -13,6 +13,8 @@ public:
     void Start_Run(std::span<const Check_Ref>) override {}
     void Put_File(std::string_view file, std::span<const Findings::Finding_T> findings) override {
         for (const Findings::Finding_T& finding : findings) {
+            // Silenced in the file: a line of text would undo the silence.
+            if (finding.Suppressed) continue;
             Line.assign(file)
                 .append(":")
                 .append(std::to_string(finding.Line > 0 ? finding.Line : 1))

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The text form of the findings: one a line, FILE:LINE:COLUMN: SEVERITY: MESSAGE [CHECK], as gcc writes its
 // diagnostics, so that editors and CI problem matchers take them as they take a compiler's. Written on
-// standard output through the output funnel.
+// standard output through the output funnel. A silenced finding is not written.
 #pragma once
 
 #include "check-findings.hpp"

@@ -60,6 +60,7 @@ struct Reader_T {
     int One_By_One = 0;          // the lines still to be handed to the scanner before the next pass
     bool Each_Line_Seen = false;  // every line goes to the line hook
     bool Some_Lines_Seen = false; // the lines of the hook's word go to it, and the line at Start when Seen_Next
+    bool Runs_Seen = false;       // the lines passed go to the hook of passed lines, as runs
     bool Seen_Next = false;       // the line at Start is the first of the file or one after a page break
 };
 Reader_T Reader;
@@ -256,6 +257,11 @@ bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
             Marks::Bytes::Passed_T passed = Marks::Bytes::Pass_Lines(Reader.Start, Reader.End - 1, sieve);
             if (passed.Lines > 0) {
                 if (Reader.Each_Line_Seen) Hand_On_Passed_Lines(passed.Stop);
+                if (Reader.Runs_Seen) {
+                    Marks::Results::Hooks().Passed_Lines(
+                        {std::string_view(Reader.Start, static_cast<std::size_t>(passed.Stop - Reader.Start)),
+                         Reader.Line, Reader.Editor_Line, static_cast<Line_T>(passed.Lines)});
+                }
                 Reader.Line += static_cast<Line_T>(passed.Lines);
                 Reader.Editor_Line += static_cast<Line_T>(passed.Lines);
                 Marks::Count_Lines(Reader.Line - 1, Reader.Editor_Line - 1);
@@ -325,8 +331,9 @@ void Process_Lines(int fd, bool regular, std::int64_t size) {
     Reader.Mark_Lines = Marks::Mark_Lines();
     Reader.Every_Line = !Seam.Skip || Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Every_Line;
     const Marks::Results::Hooks_T& hooks = Marks::Results::Hooks();
-    Reader.Each_Line_Seen = hooks.Line != nullptr && hooks.Line_Word.empty();
-    Reader.Some_Lines_Seen = hooks.Line != nullptr && !hooks.Line_Word.empty();
+    Reader.Runs_Seen = hooks.Line != nullptr && hooks.Passed_Lines != nullptr;
+    Reader.Each_Line_Seen = hooks.Line != nullptr && hooks.Line_Word.empty() && !Reader.Runs_Seen;
+    Reader.Some_Lines_Seen = hooks.Line != nullptr && !Reader.Each_Line_Seen;
     Reader.Seen_Next = true;
     Reader.One_By_One = 0;
     std::string_view tag = Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Beginning_With ? Reader.Mark_Lines.Text

@@ -188,6 +188,36 @@ bool Copy_Short_Field_Fast(char* to, std::string_view text) {
     return _mm_movemask_epi8(quoted) != 0;
 }
 
+// 32 bytes a step with AVX2, each byte classified by its two halves: the set gives each of its bytes a bit
+// of its own, and a table for each half says which bytes of the set have that half; a byte is held when the
+// two tables share a bit for it. The mask is turned over when the bytes looked for are those the set does not
+// hold. The step that would reach past last is taken back to end at last, so it overlaps the step before; a
+// range of less than 32 bytes goes byte by byte.
+// The bits of the 32 bytes at p that the set holds.
+SCRIVEL_AVX2 inline std::uint32_t Held_Bits(const char* p, __m256i low_table, __m256i high_table) {
+    const __m256i half = _mm256_set1_epi8(0x0f);
+    __m256i chunk = Load(p);
+    __m256i low = _mm256_shuffle_epi8(low_table, _mm256_and_si256(chunk, half));
+    __m256i high = _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(chunk, 4), half));
+    __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
+}
+
+template <bool Held>
+SCRIVEL_AVX2 const char* Find_Fast(const char* first, const char* last, const Byte_Set_T& set) {
+    const auto size = static_cast<std::size_t>(last - first);
+    if (size < 32) return Held ? Plain::Find_Any(first, last, set) : Plain::Find_Not_Any(first, last, set);
+    const __m256i low_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(set.Low_Halves()));
+    const __m256i high_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(set.High_Halves()));
+    for (const char* p = first;; p += 32) {
+        if (last - p < 32) p = last - 32;
+        std::uint32_t found = Held_Bits(p, low_table, high_table);
+        if (!Held) found = ~found;
+        if (found != 0) return p + std::countr_zero(found);
+        if (p + 32 == last) return last;
+    }
+}
+
 enum class Reg_T { Eax, Ebx, Ecx, Edx };
 
 // Whether CPUID reports the bit in the register for the leaf (subleaf 0); false for a leaf beyond the last.
@@ -293,7 +323,45 @@ bool Copy_Short_Field(char* to, std::string_view text) {
     return Plain::Copy_Short_Field(to, text);
 }
 
+Byte_Set_T::Byte_Set_T(std::string_view bytes) {
+    for (char c : bytes) {
+        if (Holds(c) || Count == Max_Bytes) continue;
+        Table[static_cast<unsigned char>(c)] = true;
+        const auto byte = static_cast<unsigned char>(c);
+        const auto bit = static_cast<unsigned char>(1u << Count);
+        for (std::size_t lane = 0; lane < 32; lane += 16) {
+            Low[lane + (byte & 0x0f)] |= bit;
+            High[lane + (byte >> 4)] |= bit;
+        }
+        List[Count++] = c;
+    }
+}
+
+const char* Find_Any(const char* first, const char* last, const Byte_Set_T& set) {
+#if SCRIVEL_X86
+    if (In_Use == Kind_T::Fast) return Find_Fast<true>(first, last, set);
+#endif
+    return Plain::Find_Any(first, last, set);
+}
+
+const char* Find_Not_Any(const char* first, const char* last, const Byte_Set_T& set) {
+#if SCRIVEL_X86
+    if (In_Use == Kind_T::Fast) return Find_Fast<false>(first, last, set);
+#endif
+    return Plain::Find_Not_Any(first, last, set);
+}
+
 namespace Plain {
+
+const char* Find_Any(const char* first, const char* last, const Byte_Set_T& set) {
+    while (first < last && !set.Holds(*first)) ++first;
+    return first;
+}
+
+const char* Find_Not_Any(const char* first, const char* last, const Byte_Set_T& set) {
+    while (first < last && set.Holds(*first)) ++first;
+    return first;
+}
 
 Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve) {
     const char* line = first;

@@ -80,8 +80,39 @@ bool Needs_Quotes(std::string_view text);
 constexpr std::size_t Short_Field = 16;
 bool Copy_Short_Field(char* to, std::string_view text);
 
+// A few bytes to look for at once, at most Max_Bytes of them: what a reader of code stops at (the bytes that
+// open a comment, a string or a block), to pass the runs of bytes between them in one step.
+class Byte_Set_T {
+public:
+    static constexpr std::size_t Max_Bytes = 8;
+    // bytes: 1 to Max_Bytes bytes; a byte given twice is looked for once.
+    explicit Byte_Set_T(std::string_view bytes);
+    bool Holds(char c) const { return Table[static_cast<unsigned char>(c)]; }
+    std::string_view Bytes() const { return {List, Count}; }
+    // For each value of a byte's low four bits (and of its high four bits), the bits of the bytes of the set
+    // that have it, byte i of the set being bit i; twice over, 32 bytes: the fast routine's tables.
+    const unsigned char* Low_Halves() const { return Low; }
+    const unsigned char* High_Halves() const { return High; }
+
+private:
+    bool Table[256] = {};
+    char List[Max_Bytes] = {};
+    std::size_t Count = 0;
+    alignas(32) unsigned char Low[32] = {};
+    alignas(32) unsigned char High[32] = {};
+};
+
+// The first byte in [first, last) that the set holds, or last. Reads no byte outside the range.
+const char* Find_Any(const char* first, const char* last, const Byte_Set_T& set);
+
+// The first byte in [first, last) that the set does not hold, or last: the end of a line's indentation.
+// Reads no byte outside the range.
+const char* Find_Not_Any(const char* first, const char* last, const Byte_Set_T& set);
+
 // The plain twins, for the tests that hold the fast routines to them.
 namespace Plain {
+const char* Find_Any(const char* first, const char* last, const Byte_Set_T& set);
+const char* Find_Not_Any(const char* first, const char* last, const Byte_Set_T& set);
 Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve);
 Feeds_T Find_Line_Feeds(const char* first, const char* last, std::uint32_t* feeds);
 bool Copy_Short_Field(char* to, std::string_view text);

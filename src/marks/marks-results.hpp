@@ -47,7 +47,8 @@ struct Mark_Event_T {
 // One line of the file being read, handed on once and in order as the reader takes it, before the line
 // reaches the scanner (if it does): every line of the file, also those that are only counted; or, while
 // Hooks_T::Line_Word is set, at least the lines that hold that word, those that reach the scanner, the
-// first line, the line after a page break and the pieces of an over-long line. Bytes are the
+// first line, the line after a page break and the pieces of an over-long line; while Hooks_T::Passed_Lines
+// is set, every line that does not go to Passed_Lines. Bytes are the
 // line's bytes without its line feed, blanks included. A line of more than 2000 characters comes in pieces of
 // 2000 bytes with Continued set, then its rest, all with the same numbers. After a page break the form feed
 // that begins the line is not among the bytes (scrivel does not see it): Page_Break says it stands in front,
@@ -58,6 +59,16 @@ struct Line_Event_T {
     Line_T Editor_Line = 0;     // as editors count it
     bool Page_Break = false;
     bool Continued = false;
+};
+
+// Lines that the reader passed in bulk, handed on as one run instead of a line event each: Bytes are whole
+// lines, each with its line feed; Line and Editor_Line number the first. None of them is over-long, none is
+// the first of the file, and no page break stands before or among them, so both numbers go up by one a line.
+struct Passed_Lines_T {
+    std::string_view Bytes;
+    Line_T Line = 0;
+    Line_T Editor_Line = 0;
+    Line_T Count = 0;  // the lines of the run
 };
 
 // One message that scrivel writes on standard error, handed on as it is written. File is empty for a message
@@ -88,6 +99,9 @@ struct Hooks_T {
     // any letter case, beside those that Line_Event_T names: the reader then passes the others in bulk, as
     // it does without a line hook. Empty: every line.
     std::string_view Line_Word = {};
+    // When set beside Line, the lines that the reader passes in bulk (those that cannot reach the scanner and
+    // do not hold Line_Word) come here as runs, and every other line to Line: every line once, in order.
+    void (*Passed_Lines)(const Passed_Lines_T& lines) = nullptr;
 };
 
 // scrivel's own hooks: the CSV writer and nothing else.

@@ -137,6 +137,8 @@ void Start_File(std::string name) {
     if (Engine.Current_Scanner == nullptr) Put_Diagnostic("No format chosen.");
 }
 
+Scanners::Scanner_Ref Current_Scanner() { return Engine.Current_Scanner; }
+
 Scanners::Mark_Lines_T Mark_Lines() {
     if (Engine.Current_Scanner == nullptr) return {Scanners::Mark_Lines_T::Kind_T::No_Line, {}};
     return Engine.Current_Scanner->Mark_Lines();

@@ -37,6 +37,10 @@ std::string_view File_Suffix(std::string_view name);
 // Which lines of the current file may hold a mark, as its scanner says; none in a file without format.
 Scanners::Mark_Lines_T Mark_Lines();
 
+// The scanner of the current file (or of the last one, between files) once Start_File has chosen it; none in
+// a file without format. Not owned.
+Scanners::Scanner_Ref Current_Scanner();
+
 // Every line number comes with the editor's number of the same line (every line feed counted, a page break
 // not restarting it), for the values handed to the hooks; 0 there means the same as scrivel's.
 

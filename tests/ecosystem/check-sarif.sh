@@ -47,7 +47,8 @@ PY
         status=1
     fi
 }
-run all.sarif faults.c faults.adb bom.c pages.c names.c $'\xe9'-latin1.c missing.c -x api.h
+run all.sarif faults.c faults.adb code.c bom.c pages.c names.c $'\xe9'-latin1.c missing.c -x api.h
 run none.sarif
-run clean.sarif --disable=near-miss,keyword-typo,no-name,terminator-joined,duplicate-name,scrivel-diagnostic faults.c
+run clean.sarif --disable=near-miss,keyword-typo,no-name,terminator-joined,duplicate-name,scrivel-diagnostic \
+    --disable=target-in-comment,part-mismatch faults.c
 exit $status

@@ -13,9 +13,11 @@
 // Where scrivel-check is built, every input runs a third time through its path, with its hooks and one of
 // its three output forms, with skipping and with every line examined, which must agree: nothing on standard
 // error, each finding well formed (a text line, a JSON object, one SARIF log that parses), and one
-// scrivel-diagnostic finding for every message of scrivel's.
+// scrivel-diagnostic finding for every message of scrivel's. Every other input runs it without the checks of
+// the code a mark names, so that the line hook takes some lines only.
 #ifdef SCRIVEL_FUZZ_CHECK
 #include "check-checks.hpp"
+#include "check-code-checks.hpp"
 #include "check-findings.hpp"
 #include "check-json.hpp"
 #include "check-mark-checks.hpp"
@@ -195,6 +197,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check::Findings::Writer_T* writers[] = {Check::Text::Writer(), Check::Json::Writer(), Check::Sarif::Writer()};
         Check::Start_Up();
         Check::Mark_Checks::Start_Up();
+        Check::Code_Checks::Start_Up();
+        // Every other input without the checks of the code, which want every line: the lines passed in bulk
+        // are then tried too.
+        if (size / 3 % 2 == 1) {
+            Check::Disable(Check::Find("target-in-comment"));
+            Check::Disable(Check::Find("part-mismatch"));
+        }
         Check::Findings::Start_Up(writers[form]);
         Check::Install();
         Marks::Output::Capture_T checked = run(true, Check::Findings::Start_Run, Check::Findings::Finish_Run);
