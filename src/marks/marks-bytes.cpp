@@ -2,6 +2,7 @@
 #include "marks-bytes.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
