@@ -294,3 +294,32 @@ TEST(Bytes, ByteSetHoldsWhatItWasGivenOnce) {
     EXPECT_FALSE(set.Holds('x'));
     EXPECT_FALSE(set.Holds('\0'));
 }
+
+// A reader that stops at every byte of its set and switches sets as it goes finds with Stops_T what Find_Any
+// finds, by both routines, in ranges shorter than a block, of one block and of many, each the whole of an
+// allocation so that a sanitizer build catches a read outside it.
+TEST(Bytes, StopsFindWhatFindAnyFinds) {
+    std::mt19937 random(20270103);
+    const Byte_Set_T sets[] = {Byte_Set_T("/\"'{}#"), Byte_Set_T("*"), Byte_Set_T("#")};
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t size = round % 3 == 0 ? random() % 70 : random() % 700;
+        std::vector<char> bytes(size);
+        for (char& c : bytes) c = "ab /*#{}\"'\n"[random() % (round % 2 ? 11 : 4)];
+        const char* first = bytes.data();
+        const char* last = first + size;
+        for (auto kind : {Kind_T::Plain, Kind_T::Fast}) {
+            Use(kind);
+            std::mt19937 steps(static_cast<unsigned>(round));
+            Stops_T stops(first, last);
+            for (const char* p = first; p < last;) {
+                const Byte_Set_T& set = sets[steps() % 3];
+                const char* found = stops.Next(p, set);
+                ASSERT_EQ(found, Plain::Find_Any(p, last, set)) << "round " << round << " at " << (p - first);
+                if (found == last) break;
+                // On just past the stop, or a few bytes further, as a reader that passes a comment does.
+                p = std::min(last, found + 1 + steps() % 3);
+            }
+        }
+    }
+    Use(Kind_T::Fast);
+}

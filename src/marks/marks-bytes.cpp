@@ -204,6 +204,14 @@ SCRIVEL_AVX2 inline std::uint32_t Held_Bits(const char* p, __m256i low_table, __
     return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
 }
 
+// The bits of the 64 bytes at p that the set holds.
+SCRIVEL_AVX2 std::uint64_t Held_64_Fast(const char* p, const Byte_Set_T& set) {
+    const __m256i low_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(set.Low_Halves()));
+    const __m256i high_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(set.High_Halves()));
+    return std::uint64_t(Held_Bits(p, low_table, high_table)) |
+           std::uint64_t(Held_Bits(p + 32, low_table, high_table)) << 32;
+}
+
 template <bool Held>
 SCRIVEL_AVX2 const char* Find_Fast(const char* first, const char* last, const Byte_Set_T& set) {
     const auto size = static_cast<std::size_t>(last - first);
@@ -350,6 +358,40 @@ const char* Find_Not_Any(const char* first, const char* last, const Byte_Set_T& 
     if (In_Use == Kind_T::Fast) return Find_Fast<false>(first, last, set);
 #endif
     return Plain::Find_Not_Any(first, last, set);
+}
+
+namespace {
+
+// The bits of the 64 bytes at p that the set holds.
+std::uint64_t Held_64(const char* p, const Byte_Set_T& set) {
+#if SCRIVEL_X86
+    if (In_Use == Kind_T::Fast) return Held_64_Fast(p, set);
+#endif
+    std::uint64_t bits = 0;
+    for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t(set.Holds(p[i])) << i;
+    return bits;
+}
+
+}  // namespace
+
+const char* Stops_T::Search(const char* p, const Byte_Set_T& set) {
+    Set = &set;
+    for (; Last - p >= 64; p += 64) {
+        Block = p;
+        Bits = Held_64(p, set);
+        if (Bits != 0) return p + std::countr_zero(Bits);
+    }
+    if (p == Last) return Last;
+    if (Last - First < 64) {
+        Block = nullptr;
+        Set = nullptr;
+        return Plain::Find_Any(p, Last, set);
+    }
+    // The last block ends at last and overlaps the one before.
+    Block = Last - 64;
+    Bits = Held_64(Block, set);
+    const std::uint64_t bits = Bits & (~std::uint64_t(0) << (p - Block));
+    return bits != 0 ? Block + std::countr_zero(bits) : Last;
 }
 
 namespace Plain {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -108,6 +109,32 @@ const char* Find_Any(const char* first, const char* last, const Byte_Set_T& set)
 // The first byte in [first, last) that the set does not hold, or last: the end of a line's indentation.
 // Reads no byte outside the range.
 const char* Find_Not_Any(const char* first, const char* last, const Byte_Set_T& set);
+
+// The bytes of a set in one range [first, last), one after the other, for a reader that stops at most of
+// them and may change the set as it goes: 64 bytes are classified at once, and the next stop among them
+// costs no search. Reads no byte outside the range.
+class Stops_T {
+public:
+    Stops_T(const char* first, const char* last) : First(first), Last(last) {}
+    // The first byte in [p, last) that the set holds, or last; p lies in [first, last].
+    const char* Next(const char* p, const Byte_Set_T& set) {
+        if (&set == Set && p >= Block && p < Block + 64) {
+            const std::uint64_t bits = Bits & (~std::uint64_t(0) << (p - Block));
+            if (bits != 0) return Block + std::countr_zero(bits);
+            if (Block + 64 == Last) return Last;
+            p = Block + 64;
+        }
+        return Search(p, set);
+    }
+
+private:
+    const char* Search(const char* p, const Byte_Set_T& set);
+    const char* First;
+    const char* Last;
+    const Byte_Set_T* Set = nullptr;
+    const char* Block = nullptr;  // the 64 bytes classified last, whose held ones are the bits of Bits
+    std::uint64_t Bits = 0;
+};
 
 // The plain twins, for the tests that hold the fast routines to them.
 namespace Plain {
