@@ -41,6 +41,7 @@ bool Ends_With_Backslash(std::string_view text) {
 const Marks::Bytes::Byte_Set_T Indentation(" \t");
 
 std::size_t First_Non_Blank(std::string_view text) {
+    if (!text.empty() && !Is_Blank(text[0])) return 0;  // most lines, with no search
     std::size_t i = static_cast<std::size_t>(
         Marks::Bytes::Find_Not_Any(text.data(), text.data() + text.size(), Indentation) - text.data());
     while (i < text.size() && Is_Blank(text[i])) ++i;
@@ -68,6 +69,8 @@ struct Quick_Visitor_T {
 // C: comments, strings, character literals, directives, braces.
 
 bool Starts_Word(std::string_view text, std::string_view word) {
+    // The first byte alone tells most words apart: a directive's name is compared with eight of them.
+    if (text.empty() || text[0] != word[0]) return false;
     return text.substr(0, word.size()) == word && (text.size() == word.size() || !Is_Word(text[word.size()]));
 }
 
@@ -910,9 +913,9 @@ const char* Opened_Line(const char* first, const char* p) {
 }
 
 // The star of the first "*/" in [p, end), whole lines, or end.
-const char* Comment_End(const char* p, const char* end) {
+const char* Comment_End(Marks::Bytes::Stops_T& stops, const char* p, const char* end) {
     for (;;) {
-        p = Marks::Bytes::Find_Any(p, end, Star);
+        p = stops.Next(p, Star);
         if (p == end || p[1] == '/') return p;
         ++p;
     }
@@ -927,11 +930,16 @@ const char* Comment_End(const char* p, const char* end) {
 const char* Reader_T::Follow_C(const char* first, const char* end) {
     const char* last_code = nullptr;
     const char* p = first;
+    Marks::Bytes::Stops_T stops(first, end);
     while (p < end) {
         const char* start = p;  // of a line read whole
         if (State.Mode == Mode_T::Code && !State.Directive) {
-            const char* q = Marks::Bytes::Find_Any(p, end, State.If0 > 0 ? Hash : C_Line_Stops);
-            if (State.If0 == 0) {
+            const char* q = stops.Next(p, State.If0 > 0 ? Hash : C_Line_Stops);
+            // The last code before a brace or a slash of code is that byte itself: only before another
+            // stop are the bytes of the stretch looked at.
+            const bool code_stop =
+                q < end && (*q == '{' || *q == '}' || (*q == '/' && q[1] != '*' && q[1] != '/'));
+            if (State.If0 == 0 && (!code_stop || State.Extern_C_Next)) {
                 const char* code = q;
                 while (code > p && (code[-1] == '\n' || Is_Blank(code[-1]))) --code;
                 if (code > p) {
@@ -950,7 +958,7 @@ const char* Reader_T::Follow_C(const char* first, const char* end) {
                 continue;
             case '/':
                 if (q[1] == '*') {
-                    const char* close = Comment_End(q + 2, end);
+                    const char* close = Comment_End(stops, q + 2, end);
                     if (close == end) {
                         State.Mode = Mode_T::Block_Comment;
                         return last_code;
@@ -992,7 +1000,7 @@ const char* Reader_T::Follow_C(const char* first, const char* end) {
             }
             }
         } else if (State.Mode == Mode_T::Block_Comment && !State.Directive) {
-            const char* close = Comment_End(p, end);
+            const char* close = Comment_End(stops, p, end);
             if (close == end) break;
             State.Mode = Mode_T::Code;
             p = close + 2;
