@@ -453,6 +453,26 @@ TEST(CheckE2E, FindingsAmongLinesPassedInBulk) {
     }
 }
 
+// A tag of an option-defined format without the word "mark" in it: its near forms are found among the lines
+// passed in bulk as well, with the checks of the code on and off.
+TEST(CheckE2E, NearFormsOfAnOwnTagAmongLinesPassedInBulk) {
+    std::string filler;
+    for (int i = 0; i < 10000; ++i) filler += "echo step # fork\n";
+    const std::string text = "#Ta here a\n" + filler + "#ta here b\n" + filler + "x; #Ta here c\n" + filler;
+    for (const char* option : {"--disable=target-in-comment,part-mismatch", "--format=text"}) {
+        SCOPED_TRACE(option);
+        Harness::Run_Result result =
+            Harness::Run_Program(SCRIVEL_CHECK_BINARY, {option, "-com=#", "-pre=#Ta", "own.sh"}, {{"own.sh", text}});
+        EXPECT_EQ(result.Out,
+                  "own.sh:10002:1: warning: \"#ta\" is no mark tag, so this is a plain comment: the tag is \"#Ta\", "
+                  "in this letter case [near-miss]\n"
+                  "own.sh:20003:4: warning: the mark tag \"#Ta\" stands after other text, so the scanner does not "
+                  "read it: only a tag that begins a line opens a mark; put the mark on a line of its own "
+                  "[near-miss]\n");
+        EXPECT_EQ(result.Status, 1);
+    }
+}
+
 // On the bundled examples the only findings are the two diagnostics they provoke on purpose.
 TEST(CheckE2E, BundledExamples) {
     const std::string examples = SCRIVEL_EXAMPLES;

@@ -86,6 +86,16 @@ bool May_Be_Mark(std::string_view text) {
     return first && Marks::Scanners::Starts_With(Reader.Mark_Lines.Text, text.substr(*first));
 }
 
+// Whether text holds word, whose letters are in lower case, in any letter case.
+bool Holds_Word(std::string_view text, std::string_view word) {
+    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < word.size() && (text[at + i] | 0x20) == word[i]) ++i;
+        if (i == word.size()) return true;
+    }
+    return false;
+}
+
 // Looks for the last markable line of the run, from its end back, and ends the run.
 void Close_Run() {
     // Only a file whose mark lines begin with a tag has runs whose markable lines can matter.
@@ -331,14 +341,18 @@ void Process_Lines(int fd, bool regular, std::int64_t size) {
     Reader.Mark_Lines = Marks::Mark_Lines();
     Reader.Every_Line = !Seam.Skip || Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Every_Line;
     const Marks::Results::Hooks_T& hooks = Marks::Results::Hooks();
-    Reader.Runs_Seen = hooks.Line != nullptr && hooks.Passed_Lines != nullptr;
-    Reader.Each_Line_Seen = hooks.Line != nullptr && hooks.Line_Word.empty() && !Reader.Runs_Seen;
+    std::string_view tag = Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Beginning_With ? Reader.Mark_Lines.Text
+                                                                                          : std::string_view{};
+    // The hook's word narrows the lines where the mark lines' tag holds it, or where there is no tag; a near
+    // form of a tag without the word need not hold it, so there every line goes to the hook.
+    const bool word_narrows = !hooks.Line_Word.empty() && (tag.empty() || Holds_Word(tag, hooks.Line_Word));
+    Reader.Runs_Seen = hooks.Line != nullptr && hooks.Passed_Lines != nullptr &&
+                       (hooks.Line_Word.empty() || word_narrows);
+    Reader.Each_Line_Seen = hooks.Line != nullptr && !word_narrows && !Reader.Runs_Seen;
     Reader.Some_Lines_Seen = hooks.Line != nullptr && !Reader.Each_Line_Seen;
     Reader.Seen_Next = true;
     Reader.One_By_One = 0;
-    std::string_view tag = Reader.Mark_Lines.Kind == Mark_Lines_T::Kind_T::Beginning_With ? Reader.Mark_Lines.Text
-                                                                                          : std::string_view{};
-    const Marks::Bytes::Sieve_T sieve(tag, regular, Max_Line_Length, Reader.Some_Lines_Seen ? hooks.Line_Word : "");
+    const Marks::Bytes::Sieve_T sieve(tag, regular, Max_Line_Length, word_narrows ? hooks.Line_Word : "");
     while (Take_Lines(sieve) && !Reader.At_End && Read_Block()) {
     }
 }

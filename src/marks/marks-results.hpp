@@ -95,9 +95,11 @@ struct Hooks_T {
     // Whether every message is also written on standard error, as scrivel writes it; a command that reports
     // the messages in a form of its own sets it false. "Out of memory." is written in any case.
     bool Write_Messages = true;
-    // When not empty (two ASCII letters or more), the line hook wants only the lines that hold this word in
-    // any letter case, beside those that Line_Event_T names: the reader then passes the others in bulk, as
-    // it does without a line hook. Empty: every line.
+    // When not empty (two ASCII letters or more, in lower case), the line hook wants only the lines that hold
+    // this word in any letter case, beside those that Line_Event_T names: the reader then passes the others
+    // in bulk, as it does without a line hook. Empty: every line. The word narrows the lines of a file only
+    // where the text its mark lines begin with holds the word, or where they begin with none; in a file of
+    // another tag every line goes to Line, and none to Passed_Lines.
     std::string_view Line_Word = {};
     // When set beside Line, the lines that the reader passes in bulk (those that cannot reach the scanner and
     // do not hold Line_Word) come here as runs, and every other line to Line: every line once, in order.
