@@ -86,16 +86,6 @@ bool May_Be_Mark(std::string_view text) {
     return first && Marks::Scanners::Starts_With(Reader.Mark_Lines.Text, text.substr(*first));
 }
 
-// Whether text holds word, whose letters are in lower case, in any letter case.
-bool Holds_Word(std::string_view text, std::string_view word) {
-    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
-        std::size_t i = 0;
-        while (i < word.size() && (text[at + i] | 0x20) == word[i]) ++i;
-        if (i == word.size()) return true;
-    }
-    return false;
-}
-
 // Looks for the last markable line of the run, from its end back, and ends the run.
 void Close_Run() {
     // Only a file whose mark lines begin with a tag has runs whose markable lines can matter.
@@ -345,7 +335,9 @@ void Process_Lines(int fd, bool regular, std::int64_t size) {
                                                                                           : std::string_view{};
     // The hook's word narrows the lines where the mark lines' tag holds it, or where there is no tag; a near
     // form of a tag without the word need not hold it, so there every line goes to the hook.
-    const bool word_narrows = !hooks.Line_Word.empty() && (tag.empty() || Holds_Word(tag, hooks.Line_Word));
+    const bool word_narrows =
+        !hooks.Line_Word.empty() &&
+        (tag.empty() || Marks::Scanners::Lower_Case(tag).find(hooks.Line_Word) != std::string::npos);
     Reader.Runs_Seen = hooks.Line != nullptr && hooks.Passed_Lines != nullptr &&
                        (hooks.Line_Word.empty() || word_narrows);
     Reader.Each_Line_Seen = hooks.Line != nullptr && !word_narrows && !Reader.Runs_Seen;
