@@ -99,10 +99,13 @@ void Conditional_End(C_State_T& s, C_Conditionals_T& c) {
 // #if 0), true when the rest of it is read for its comments and strings.
 bool Directive(std::string_view rest, C_State_T& s, C_Conditionals_T& c) {
     rest.remove_prefix(First_Non_Blank(rest));
-    const bool is_if = Starts_Word(rest, "if") || Starts_Word(rest, "ifdef") || Starts_Word(rest, "ifndef");
-    const bool is_else = Starts_Word(rest, "else") || Starts_Word(rest, "elif") || Starts_Word(rest, "elifdef") ||
-                         Starts_Word(rest, "elifndef");
-    const bool is_end = Starts_Word(rest, "endif");
+    // The directive's name, the word after the hash, taken once: most lines are #include and #define.
+    std::size_t size = 0;
+    while (size < rest.size() && Is_Word(rest[size])) ++size;
+    const std::string_view name = rest.substr(0, size);
+    const bool is_if = name == "if" || name == "ifdef" || name == "ifndef";
+    const bool is_else = name == "else" || name == "elif" || name == "elifdef" || name == "elifndef";
+    const bool is_end = name == "endif";
     if (s.If0 > 0) {
         if (is_if) {
             ++s.If0;
@@ -116,7 +119,7 @@ bool Directive(std::string_view rest, C_State_T& s, C_Conditionals_T& c) {
     }
     if (is_if) {
         Conditional_Push(s, c);
-        if (Starts_Word(rest, "if")) {
+        if (name == "if") {
             std::string_view cond = rest.substr(2);
             cond.remove_prefix(First_Non_Blank(cond));
             while (!cond.empty() && cond.front() == '(') {
