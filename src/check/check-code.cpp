@@ -103,9 +103,11 @@ bool Directive(std::string_view rest, C_State_T& s, C_Conditionals_T& c) {
     std::size_t size = 0;
     while (size < rest.size() && Is_Word(rest[size])) ++size;
     const std::string_view name = rest.substr(0, size);
-    const bool is_if = name == "if" || name == "ifdef" || name == "ifndef";
-    const bool is_else = name == "else" || name == "elif" || name == "elifdef" || name == "elifndef";
-    const bool is_end = name == "endif";
+    // Only the names of conditionals matter, and they all begin with i or e.
+    const bool named = size >= 2 && (name[0] == 'i' || name[0] == 'e');
+    const bool is_if = named && (name == "if" || name == "ifdef" || name == "ifndef");
+    const bool is_else = named && (name == "else" || name == "elif" || name == "elifdef" || name == "elifndef");
+    const bool is_end = named && name == "endif";
     if (s.If0 > 0) {
         if (is_if) {
             ++s.If0;
