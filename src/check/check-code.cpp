@@ -1064,7 +1064,20 @@ void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) 
         p = tail;
         number = tail_number;
     }
-    while (p < end) read_line();
+    while (p < end) {
+        // An Ada line that no mark can stand for, blank or a comment, holds no code and leaves nothing to the
+        // next line; but the last, which the next line event may find in hand, is read.
+        if (Language == Language_T::Ada) {
+            const char* feed = Marks::Bytes::Find_Line_Feed(p, end);
+            const std::string_view text(p, static_cast<std::size_t>(feed - p));
+            if (feed + 1 < end && !Is_Candidate(text, First_Non_Blank(text), Language)) {
+                ++number;
+                p = feed + 1;
+                continue;
+            }
+        }
+        read_line();
+    }
 }
 
 void Reader_T::Finish_Line() {
