@@ -929,7 +929,7 @@ const char* Comment_End(Marks::Bytes::Stops_T& stops, const char* p, const char*
 // Follows the state through the whole lines [first, end) as Read_C and C_Line_End would, line by line, and
 // returns a byte of the last line that holds code, or none. It goes from one byte that may change the state
 // to the next: in code, a brace, a comment and a literal are taken where they stand, and a directive's line
-// is read whole; inside #if 0 only a directive changes anything, and inside a comment only its end; a line
+// is read whole, unless it holds no comment or literal; inside #if 0 only a directive changes anything, and inside a comment only its end; a line
 // that begins in any other state is read whole. The bytes between change nothing, and in code every one
 // that is no blank is code.
 const char* Reader_T::Follow_C(const char* first, const char* end) {
@@ -979,7 +979,7 @@ const char* Reader_T::Follow_C(const char* first, const char* end) {
                     last_code = q;
                 }
                 continue;
-            case '#':
+            case '#': {
                 start = Opened_Line(first, q);
                 if (start == nullptr) {
                     // Only a directive's hash changes anything; in code it is code.
@@ -989,7 +989,21 @@ const char* Reader_T::Follow_C(const char* first, const char* end) {
                     }
                     continue;
                 }
-                break;
+                // A directive without a comment or a literal, as most are, changes only what its name and
+                // a closing backslash tell; one with either is read whole.
+                const char* feed = Marks::Bytes::Find_Line_Feed(q, end);
+                const char* other = stops.Next(p, C_Line_Stops);
+                while (other < feed && (*other == '{' || *other == '}' || *other == '#')) {
+                    other = stops.Next(other + 1, C_Line_Stops);
+                }
+                if (other < feed) break;
+                const std::string_view line(start, static_cast<std::size_t>(feed - start));
+                if (Directive(line.substr(static_cast<std::size_t>(p - start)), State, Conditionals)) {
+                    State.Directive = Ends_With_Backslash(line);
+                }
+                p = feed + 1;
+                continue;
+            }
             default: {  // a quote or an apostrophe
                 const char* feed = Marks::Bytes::Find_Line_Feed(q, end);
                 const char* line = Line_Start(first, q);
