@@ -68,6 +68,8 @@ Reader_T Reader;
 enum class Step_T { Taken, Wait, Done };
 
 std::string_view Trimmed(const char* first, const char* last) {
+    // Indentation is mostly spaces by the four: passed four at a time, in one compare each.
+    while (last - first >= 4 && std::memcmp(first, "    ", 4) == 0) first += 4;
     while (first < last && *first == ' ') ++first;
     while (last > first && last[-1] == ' ') --last;
     return std::string_view(first, static_cast<std::size_t>(last - first));
