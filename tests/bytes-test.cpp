@@ -42,7 +42,8 @@ std::string Random_Bytes(std::mt19937& random, std::size_t size, std::string_vie
             bytes += std::array<const char*, 4>{"rk", "Rk", "rK", "RK"}[random() % 4];
             break;
         default:
-            bytes += static_cast<char>("ab  \t/*M-k"[random() % 10]);
+            // A form feed inside a line too, which stops nothing.
+            bytes += static_cast<char>("ab  \t/*M-k\f"[random() % 11]);
         }
     }
     bytes.resize(size);
@@ -147,6 +148,8 @@ TEST(Bytes, PassLinesFastAndPlainAgreeWithTheRule) {
 TEST(Bytes, PassLinesStopsAtEachKindOfLine) {
     const std::string filler = "int x;\n";
     const std::string long_line = std::string(2001, 'y') + "\n";
+    std::string form_feeds;  // many steps of lines, each with a form feed inside
+    for (int i = 0; i < 40; ++i) form_feeds += "a\fb;\n" + filler;
     const struct {
         const char* Name;
         std::string Bytes;
@@ -157,6 +160,7 @@ TEST(Bytes, PassLinesStopsAtEachKindOfLine) {
         {"a tag after code still stops the line", filler + "x; /**Mark x */\n" + filler, 1},
         {"a page break stops the line before it", filler + filler + "\fz\n" + filler, 1},
         {"a form feed inside a line does not", filler + "a\fb\n" + filler, 3},
+        {"nor do form feeds inside lines step after step", form_feeds + filler, 81},
         {"an over-long line", filler + long_line + filler, 1},
         {"2000 bytes pass", filler + std::string(2000, 'y') + "\n" + filler, 3},
     };

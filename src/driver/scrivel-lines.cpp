@@ -33,6 +33,10 @@ constexpr int Dense_Span = 256;
 // to be handed on.
 constexpr int Common_Reach = 64;
 
+// A block is read to an address that is a multiple of this: the system copies a file's bytes to an aligned
+// address faster (by a tenth of the read's time, where it was measured).
+constexpr std::size_t Read_Alignment = 64;
+
 Seam_T Seam;
 
 // The bytes of the file in hand and where the reading stands. Data[Start, End) are read and not yet taken:
@@ -40,9 +44,9 @@ Seam_T Seam;
 // whole lines that were only counted since the last line that reached the scanner; their last markable
 // line is looked for before the next line that does, and before they leave the buffer. A block is read
 // behind the bytes kept, at most Max_Line_Length + 2 (a line that waits for the two bytes after its line
-// feed); Bytes::Slack bytes after End are readable.
+// feed), which are moved to end at an aligned address; Bytes::Slack bytes after End are readable.
 struct Reader_T {
-    char Data[Max_Line_Length + 2 + Block_Size + Marks::Bytes::Slack] = {};
+    alignas(Read_Alignment) char Data[Read_Alignment - 1 + Max_Line_Length + 2 + Block_Size + Marks::Bytes::Slack] = {};
     const char* Start = Data;
     char* End = Data;
     const char* Run = Data;
@@ -290,9 +294,10 @@ bool Take_Lines(const Marks::Bytes::Sieve_T& sieve) {
 bool Read_Block() {
     Close_Run();
     auto kept = static_cast<std::size_t>(Reader.End - Reader.Start);
-    std::memmove(Reader.Data, Reader.Start, kept);
-    Reader.Start = Reader.Run = Reader.Data;
-    Reader.End = Reader.Data + kept;
+    char* front = Reader.Data + (Read_Alignment - kept % Read_Alignment) % Read_Alignment;
+    std::memmove(front, Reader.Start, kept);
+    Reader.Start = Reader.Run = front;
+    Reader.End = front + kept;
     // Results wait in the output buffer while a plain file is read; before a read that may wait for a writer
     // (a pipe, a terminal) they go out, so nothing produced waits while the program waits.
     if (!Reader.Regular) Marks::Output::Flush();

@@ -87,7 +87,10 @@ SCRIVEL_AVX2 inline Passed_T Last_Step(const char* p, const char* last, const ch
 // 64 bytes a step: a bit for every line feed and for every byte that stops its line. Whole steps without
 // a stop take the short way: the stops are tested in the vector registers, and the first line feed of a
 // step is measured against the line's start only when that start lies far enough back for the line to be
-// over-long. The step with a stop, or with the last bytes before last, is looked at bit by bit.
+// over-long. A step without a line feed takes the same way, with no branch of its own: in code where some
+// lines are long such steps come at random, and a branch on them goes wrong often. Without a line feed the
+// measure takes the end of the step (tzcnt of no bits is 64), so a line that is over-long there already
+// stops, as it would at its line feed. The step with a stop, or with the last bytes before last, is looked at bit by bit.
 template <bool Tag, bool Pages, bool Word>
 SCRIVEL_AVX2 Passed_T Pass_Lines_Avx2(const char* first, const char* last, const Sieve_T& sieve) {
     const __m256i feed = _mm256_set1_epi8('\n');
@@ -108,10 +111,15 @@ SCRIVEL_AVX2 Passed_T Pass_Lines_Avx2(const char* first, const char* last, const
             }
         }
         std::uint64_t feeds = Bits(low_feeds, high_feeds);
-        if (feeds == 0) continue;
         if (p - line > longest - 64 && p + _tzcnt_u64(feeds) - line > longest) return {line, lines};
         lines += static_cast<std::uint64_t>(_mm_popcnt_u64(feeds));
-        line = p + 64 - _lzcnt_u64(feeds);
+        // The start of the line moves behind the last line feed, where there is one: a conditional move,
+        // since the compiler makes a branch of any form of the choice written in C++.
+        const char* after = p + 64 - _lzcnt_u64(feeds);
+        __asm__("test %[feeds], %[feeds]\n\tcmovnz %[after], %[line]"
+                : [line] "+r"(line)
+                : [feeds] "r"(feeds), [after] "r"(after)
+                : "cc");
     }
     if (p >= last) return {line, lines};
     __m256i low = Load(p), high = Load(p + 32);
