@@ -90,7 +90,8 @@ SCRIVEL_AVX2 inline Passed_T Last_Step(const char* p, const char* last, const ch
 // over-long. A step without a line feed takes the same way, with no branch of its own: in code where some
 // lines are long such steps come at random, and a branch on them goes wrong often. Without a line feed the
 // measure takes the end of the step (tzcnt of no bits is 64), so a line that is over-long there already
-// stops, as it would at its line feed. The step with a stop, or with the last bytes before last, is looked at bit by bit.
+// stops, as it would at its line feed. The step with a stop, or with the last bytes before last, is looked
+// at bit by bit.
 template <bool Tag, bool Pages, bool Word>
 SCRIVEL_AVX2 Passed_T Pass_Lines_Avx2(const char* first, const char* last, const Sieve_T& sieve) {
     const __m256i feed = _mm256_set1_epi8('\n');
