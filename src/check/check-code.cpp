@@ -99,15 +99,16 @@ void Conditional_End(C_State_T& s, C_Conditionals_T& c) {
 // #if 0), true when the rest of it is read for its comments and strings.
 bool Directive(std::string_view rest, C_State_T& s, C_Conditionals_T& c) {
     rest.remove_prefix(First_Non_Blank(rest));
-    // The directive's name, the word after the hash, taken once: most lines are #include and #define.
+    // Only the names of conditionals matter, and they all begin with i or e: the others, as #define, are
+    // told at their first letter.
+    if (rest.empty() || (rest[0] != 'i' && rest[0] != 'e')) return s.If0 == 0;
+    // The directive's name, the word after the hash, taken once.
     std::size_t size = 0;
     while (size < rest.size() && Is_Word(rest[size])) ++size;
     const std::string_view name = rest.substr(0, size);
-    // Only the names of conditionals matter, and they all begin with i or e.
-    const bool named = size >= 2 && (name[0] == 'i' || name[0] == 'e');
-    const bool is_if = named && (name == "if" || name == "ifdef" || name == "ifndef");
-    const bool is_else = named && (name == "else" || name == "elif" || name == "elifdef" || name == "elifndef");
-    const bool is_end = named && name == "endif";
+    const bool is_if = name == "if" || name == "ifdef" || name == "ifndef";
+    const bool is_else = name == "else" || name == "elif" || name == "elifdef" || name == "elifndef";
+    const bool is_end = name == "endif";
     if (s.If0 > 0) {
         if (is_if) {
             ++s.If0;
