@@ -78,7 +78,7 @@ TEST(CheckKeywordTypo, KeywordWordsAreTheParsers) {
     };
     hooks.Write_Messages = false;
     Marks::Results::Set_Hooks(hooks);
-    for (std::string_view word : Check::Mark_Checks::Keyword_Words) {
+    for (std::string_view word : Marks::Scanners::Keyword_Words()) {
         SCOPED_TRACE(std::string(word));
         Marks::Scanners::Parse_Mark(std::string(word) + " x", "*/");
         EXPECT_EQ(taken, std::vector<std::string>{std::string(word)});

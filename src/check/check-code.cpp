@@ -787,17 +787,7 @@ Holds_T Holds(const Facts_T& f) {
 std::string Number(Line_T line) { return std::to_string(line); }
 
 std::string_view Part_Word(Part_T part) {
-    switch (part) {
-    case Part_T::Luup:
-        return "loop";
-    case Part_T::Call:
-        return "call";
-    case Part_T::Subprogram:
-        return "subprogram";
-    case Part_T::Any:
-        break;
-    }
-    return "part";
+    return part == Part_T::Any ? "part" : Marks::Scanners::Part_Words[static_cast<std::size_t>(part)];
 }
 
 }  // namespace

@@ -297,16 +297,17 @@ std::optional<Checks_T> Checks;
 }  // namespace
 
 bool Is_Keyword_Word(std::string_view word) {
-    return std::ranges::find(Keyword_Words, word) != std::end(Keyword_Words);
+    const auto words = Marks::Scanners::Keyword_Words();
+    return std::ranges::find(words, word) != words.end();
 }
 
 std::optional<std::string_view> Keyword_Slip(std::string_view word) {
     if (word.size() < 3 || word.size() > 11 || Is_Keyword_Word(word)) return std::nullopt;
     std::string lower = Marks::Scanners::Lower_Case(word);
-    for (std::string_view keyword : Keyword_Words) {
+    for (std::string_view keyword : Marks::Scanners::Keyword_Words()) {
         if (lower == keyword) return keyword;
     }
-    for (std::string_view keyword : Keyword_Words) {
+    for (std::string_view keyword : Marks::Scanners::Keyword_Words()) {
         if (keyword != Filler && One_Edit(lower, keyword)) return keyword;
     }
     return std::nullopt;

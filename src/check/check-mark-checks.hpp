@@ -15,11 +15,8 @@
 
 namespace Check::Mark_Checks {
 
-// The words that the mark-text parser takes before the names: the keywords and the filler "line".
-constexpr std::string_view Keyword_Words[] = {"subprogram", "loop",  "call",       "here",     "above",
-                                              "below",      "this",  "containing", "spanning", "line"};
-
-// Whether the word is exactly one of Keyword_Words.
+// Whether the word is exactly one of the words the mark-text parser takes before the names
+// (Marks::Scanners::Keyword_Words).
 bool Is_Keyword_Word(std::string_view word);
 
 // The keyword that word looks like a slip of: the same keyword in other letter case, or one edit away

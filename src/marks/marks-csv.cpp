@@ -14,8 +14,8 @@ namespace Marks::Csv {
 namespace {
 
 using Scanners::Mark_Keys_T;
+using Scanners::Part_Words;
 
-constexpr std::string_view Part_Words[] = {"any", "subprogram", "loop", "call"};
 constexpr std::string_view Position_Words[] = {"any", "here", "above", "below"};
 constexpr std::string_view Relation_Words[] = {"", "", "contain", "span"};
 

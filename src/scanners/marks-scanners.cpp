@@ -66,6 +66,21 @@ constexpr Keyword_T Keywords[] = {
     {"line", Group_T::Filler, {}},
 };
 constexpr std::string_view Group_Names[] = {"part", "position", "relation", ""};
+static_assert(
+    [] {
+        for (const Keyword_T& row : Keywords) {
+            if (row.Group == Group_T::Part && row.Word != Part_Words[static_cast<std::size_t>(row.Keys.Part)]) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "a part's keyword is the word its results give");
+constexpr auto Keyword_Word_List = [] {
+    std::array<std::string_view, std::size(Keywords)> words{};
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = Keywords[i].Word;
+    return words;
+}();
 
 constexpr std::size_t Shortest_Keyword = std::ranges::min(Keywords, {}, [](const Keyword_T& row) { return row.Word.size(); }).Word.size();
 constexpr std::size_t Longest_Keyword = std::ranges::max(Keywords, {}, [](const Keyword_T& row) { return row.Word.size(); }).Word.size();
@@ -133,6 +148,8 @@ void Apply_Keyword(const Keyword_T& keyword, Mark_Keys_T& keys) {
 }  // namespace
 
 void Start_Up() { Registry = Registry_T{}; }
+
+std::span<const std::string_view> Keyword_Words() { return Keyword_Word_List; }
 
 void Register(Scanner_Ref scanner) {
     ++Registry.Scanner_Count;

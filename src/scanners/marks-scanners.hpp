@@ -172,6 +172,13 @@ enum class Part_T : std::uint8_t { Any, Subprogram, Luup, Call };
 enum class Position_T : std::uint8_t { Any, Here, Above, Below };
 enum class Relation_T : std::uint8_t { Any, This, Contain, Span };
 
+// The word of each part, by its Part_T, as a result line gives it: the part's keyword, or "any" for none.
+constexpr std::string_view Part_Words[] = {"any", "subprogram", "loop", "call"};
+
+// The words the mark-text parser takes before the names, in the order it tries them: the keywords and the
+// filler "line".
+std::span<const std::string_view> Keyword_Words();
+
 // The parsed mark: one value of each group. A plain value.
 struct Mark_Keys_T {
     Part_T Part = Part_T::Any;
