@@ -1044,14 +1044,13 @@ void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) 
     const char* p = lines.data();
     const char* end = p + lines.size();
     Line_T number = editor_line;
-    auto read_line = [&]() {
-        const char* feed = Marks::Bytes::Find_Line_Feed(p, end);
+    auto read_line = [&](const char* feed) {
         Line({std::string_view(p, static_cast<std::size_t>(feed - p)), number, number, false, false});
         ++number;
         p = feed + 1;
     };
     // A question that waits for the next code line is decided by the lines as Line reads them.
-    while (p < end && !Waiting.empty()) read_line();
+    while (p < end && !Waiting.empty()) read_line(Marks::Bytes::Find_Line_Feed(p, end));
     // The last lines, back to the one that fills the history: read as Line reads them.
     const char* tail = end;
     Line_T tail_number = editor_line + count;
@@ -1072,16 +1071,16 @@ void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) 
     while (p < end) {
         // An Ada line that no mark can stand for, blank or a comment, holds no code and leaves nothing to the
         // next line; but the last, which the next line event may find in hand, is read.
-        if (Language == Language_T::Ada) {
-            const char* feed = Marks::Bytes::Find_Line_Feed(p, end);
+        const char* feed = Marks::Bytes::Find_Line_Feed(p, end);
+        if (Language == Language_T::Ada && feed + 1 < end) {
             const std::string_view text(p, static_cast<std::size_t>(feed - p));
-            if (feed + 1 < end && !Is_Candidate(text, First_Non_Blank(text), Language)) {
+            if (!Is_Candidate(text, First_Non_Blank(text), Language)) {
                 ++number;
                 p = feed + 1;
                 continue;
             }
         }
-        read_line();
+        read_line(feed);
     }
 }
 
