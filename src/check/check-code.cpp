@@ -99,9 +99,11 @@ void Conditional_End(C_State_T& s, C_Conditionals_T& c) {
 // #if 0), true when the rest of it is read for its comments and strings.
 bool Directive(std::string_view rest, C_State_T& s, C_Conditionals_T& c) {
     rest.remove_prefix(First_Non_Blank(rest));
-    // Only the names of conditionals matter, and they all begin with i or e: the others, as #define, are
-    // told at their first letter.
-    if (rest.empty() || (rest[0] != 'i' && rest[0] != 'e')) return s.If0 == 0;
+    // Only the names of conditionals matter, and they all begin with if, el or en: the others, as #define
+    // and #include, are told at their first two letters.
+    const bool conditional =
+        rest.size() >= 2 && ((rest[0] == 'i' && rest[1] == 'f') || (rest[0] == 'e' && (rest[1] == 'l' || rest[1] == 'n')));
+    if (!conditional) return s.If0 == 0;
     // The directive's name, the word after the hash, taken once.
     std::size_t size = 0;
     while (size < rest.size() && Is_Word(rest[size])) ++size;
