@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace Check::Code {
@@ -38,12 +39,11 @@ bool Ends_With_Backslash(std::string_view text) {
     return !text.empty() && text.back() == '\\';
 }
 
-const Marks::Bytes::Byte_Set_T Indentation(" \t");
-
 std::size_t First_Non_Blank(std::string_view text) {
-    if (!text.empty() && !Is_Blank(text[0])) return 0;  // most lines, with no search
-    std::size_t i = static_cast<std::size_t>(
-        Marks::Bytes::Find_Not_Any(text.data(), text.data() + text.size(), Indentation) - text.data());
+    // Indentation is a few bytes, mostly spaces by the four: passed four at a time, in one compare each, it
+    // costs less than the call of a search.
+    std::size_t i = 0;
+    while (text.size() - i >= 4 && std::memcmp(text.data() + i, "    ", 4) == 0) i += 4;
     while (i < text.size() && Is_Blank(text[i])) ++i;
     return i;
 }
