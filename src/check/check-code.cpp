@@ -1030,13 +1030,17 @@ const char* Reader_T::Follow_C(const char* first, const char* end) {
     return last_code;
 }
 
-// The start of the last line of [first, end), whole lines, that holds Ada code; or none.
+// The start of the last line of [first, end), whole lines, that holds Ada code; or none. A line that no mark
+// can stand for, blank or a comment, holds none, and is not read.
 const char* Reader_T::Last_Ada_Code(const char* first, const char* end) const {
     while (end > first) {
         const char* start = Line_Start(first, end - 1);
-        Quick_Visitor_T v;
-        Read_Ada(std::string_view(start, static_cast<std::size_t>(end - 1 - start)), v);
-        if (v.Code) return start;
+        const std::string_view text(start, static_cast<std::size_t>(end - 1 - start));
+        if (Is_Candidate(text, First_Non_Blank(text), Language)) {
+            Quick_Visitor_T v;
+            Read_Ada(text, v);
+            if (v.Code) return start;
+        }
         end = start;
     }
     return nullptr;
@@ -1053,13 +1057,24 @@ void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) 
     };
     // A question that waits for the next code line is decided by the lines as Line reads them.
     while (p < end && !Waiting.empty()) read_line(Marks::Bytes::Find_Line_Feed(p, end));
-    // The last lines, back to the one that fills the history: read as Line reads them.
+    // The last lines, back to the one that fills the history: read as Line reads them. An Ada line that no
+    // mark can stand for, blank or a comment, holds no code and leaves nothing to the next line, so only the
+    // others are kept to be read, and the last, which the next line event may find in hand.
+    struct Kept_T {
+        const char* Start;
+        const char* Feed;
+        Line_T Number;
+    };
+    Kept_T kept[History_Size + 1];
+    std::size_t kept_count = 0;
     const char* tail = end;
     Line_T tail_number = editor_line + count;
     for (std::size_t candidates = 0; tail > p && candidates < History_Size; --tail_number) {
         const char* start = Line_Start(p, tail - 1);
         const std::string_view text(start, static_cast<std::size_t>(tail - 1 - start));
-        if (Is_Candidate(text, First_Non_Blank(text), Language)) ++candidates;
+        const bool candidate = Is_Candidate(text, First_Non_Blank(text), Language);
+        if (candidate) ++candidates;
+        if (candidate || tail == end) kept[kept_count++] = {start, tail - 1, tail_number - 1};
         tail = start;
     }
     if (p < tail) {
@@ -1070,20 +1085,15 @@ void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) 
         p = tail;
         number = tail_number;
     }
-    while (p < end) {
-        // An Ada line that no mark can stand for, blank or a comment, holds no code and leaves nothing to the
-        // next line; but the last, which the next line event may find in hand, is read.
-        const char* feed = Marks::Bytes::Find_Line_Feed(p, end);
-        if (Language == Language_T::Ada && feed + 1 < end) {
-            const std::string_view text(p, static_cast<std::size_t>(feed - p));
-            if (!Is_Candidate(text, First_Non_Blank(text), Language)) {
-                ++number;
-                p = feed + 1;
-                continue;
-            }
+    if (Language == Language_T::Ada) {
+        while (kept_count > 0) {
+            const Kept_T& line = kept[--kept_count];
+            Line({std::string_view(line.Start, static_cast<std::size_t>(line.Feed - line.Start)), line.Number,
+                  line.Number, false, false});
         }
-        read_line(feed);
+        return;
     }
+    while (p < end) read_line(Marks::Bytes::Find_Line_Feed(p, end));
 }
 
 void Reader_T::Finish_Line() {
