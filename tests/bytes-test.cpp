@@ -109,6 +109,32 @@ TEST(Bytes, SieveLooksForTheEndOfAWordInLowerCase) {
     EXPECT_FALSE(Sieve_T("/**Mark", false, 2000).Has_Word);
 }
 
+// A tag that holds the word's last two letters needs no test of its own: every line that holds it stops for
+// the word. A tag without them keeps its test, and a line holding it stops for it.
+TEST(Bytes, SieveLeavesOutATagThatTheWordStops) {
+    const struct {
+        std::string_view Tag, Word;
+        bool Has_Tag;
+    } cases[] = {
+        {"/**Mark", "mark", false}, {"---Mark", "mark", false}, {"//@MARK", "mark", false},
+        {"#", "mark", true},        {"/**Mar", "mark", true},   {"/**Mark", "", true},
+    };
+    const std::string filler = "int x;\n";
+    for (const auto& c : cases) {
+        Sieve_T sieve(c.Tag, false, 2000, c.Word);
+        EXPECT_EQ(sieve.Has_Tag, c.Has_Tag) << c.Tag << " " << c.Word;
+        const std::string bytes = filler + "  " + std::string(c.Tag) + " x\n" + filler;
+        std::vector<char> buffer(bytes.begin(), bytes.end());
+        buffer.resize(bytes.size() + Slack, 'z');
+        for (auto kind : {Kind_T::Plain, Kind_T::Fast}) {
+            Use(kind);
+            Passed_T passed = Pass_Lines(buffer.data(), buffer.data() + bytes.size(), sieve);
+            EXPECT_EQ(passed.Lines, 1u) << c.Tag << " " << c.Word;
+        }
+    }
+    Use(Kind_T::Fast);
+}
+
 TEST(Bytes, PassLinesFastAndPlainAgreeWithTheRule) {
     if (Use(Kind_T::Fast) != Kind_T::Fast) GTEST_SKIP() << "the processor lacks the fast routines";
     std::mt19937 random(20261222);

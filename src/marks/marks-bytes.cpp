@@ -303,6 +303,11 @@ Sieve_T::Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest, st
     Reach = tag.size() > 1 ? Tag_Reach : 0;
     Head = tag[at];
     Tail = tag[at + Reach];
+    // A tag that holds the word's two bytes stops its lines by them: "rk" of "/**Mark". Then the word alone
+    // stops every line that may hold the tag, and the tag's own test is left out.
+    for (std::size_t i = 0; Has_Word && i + 1 < tag.size(); ++i) {
+        if ((tag[i] | 0x20) == Word_Head && (tag[i + 1] | 0x20) == Word_Tail) Has_Tag = false;
+    }
 }
 
 Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve) {

@@ -29,7 +29,8 @@ constexpr std::size_t Slack = 64 + Tag_Reach + 1;
 // Reach 0); the line holding the first of them stops. A line whose line feed a form feed follows, when
 // Page_Breaks is set. A line longer than Longest bytes, which is at least 64. A line that may hold the word
 // in any letter case, when there is one: a byte that is Word_Head with the next one Word_Tail, each with its
-// 0x20 bit set (the word's last two letters in lower case).
+// 0x20 bit set (the word's last two letters in lower case). A tag that holds those two bytes has no test of
+// its own (Has_Tag false): the word's stops its lines.
 struct Sieve_T {
     // tag empty: no line stops for a tag; word empty: none for a word, else at least two ASCII letters.
     Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest, std::string_view word = {});
