@@ -346,6 +346,8 @@ void Read_C(std::string_view text, C_State_T& s, C_Conditionals_T& c, std::size_
 
 // The end of a C line, after its last piece.
 void C_Line_End(std::string_view last_piece, C_State_T& s) {
+    // Only a line comment, a string and a directive go on or end with the line: on most lines nothing does.
+    if (!s.Directive && s.Mode != Mode_T::Line_Comment && s.Mode != Mode_T::String) return;
     const bool continued = Ends_With_Backslash(last_piece);
     if (s.Mode == Mode_T::Line_Comment && !continued) s.Mode = Mode_T::Code;
     if (s.Mode == Mode_T::String && !continued) s.Mode = Mode_T::Code;
