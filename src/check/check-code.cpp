@@ -1000,8 +1000,10 @@ const char* Reader_T::Follow_C(const char* first, const char* end) {
                 continue;
             }
             default: {  // a quote or an apostrophe
+                // The literal's reading looks back from the quote only as far as a line feed, which stops
+                // each of its looks as the line's start would: the run's start does for it, with no search.
                 const char* feed = Marks::Bytes::Find_Line_Feed(q, end);
-                const char* line = Line_Start(first, q);
+                const char* line = first;
                 const Literal_T literal = Pass_Literal(line, q, feed, State, true);
                 if (!literal.Literal) last_code = q;
                 if (literal.After != nullptr) {
