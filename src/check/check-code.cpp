@@ -1108,7 +1108,7 @@ void Reader_T::Finish_Line() {
         Last_Code_Line = current.Line;
         if (!Waiting.empty()) Decide_Waiting(current);
     }
-    if (current.Candidate) History_Next = (History_Next + 1) % History_Size;
+    if (current.Candidate && ++History_Next == History_Size) History_Next = 0;
 }
 
 namespace {
