@@ -1061,16 +1061,19 @@ void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) 
     };
     // A question that waits for the next code line is decided by the lines as Line reads them.
     while (p < end && !Waiting.empty()) read_line(Marks::Bytes::Find_Line_Feed(p, end));
-    // The last lines, back to the one that fills the history: read as Line reads them. An Ada line that no
-    // mark can stand for, blank or a comment, holds no code and leaves nothing to the next line, so only the
-    // others are kept to be read, and the last, which the next line event may find in hand.
+    // The last lines, back to the one that fills the history: read as Line reads them. The walk back keeps
+    // the lines it finds, so the walk forward searches nothing: in C every line, as long as there is room;
+    // in Ada only the lines a mark can stand for, and the last, which the next line event may find in hand:
+    // a line that is blank or a comment holds no code and leaves nothing to the next line.
     struct Kept_T {
         const char* Start;
         const char* Feed;
         Line_T Number;
     };
-    Kept_T kept[History_Size + 1];
+    static constexpr std::size_t Kept_Room = 32;  // at least History_Size + 1
+    Kept_T kept[Kept_Room];
     std::size_t kept_count = 0;
+    bool all_kept = true;
     const char* tail = end;
     Line_T tail_number = editor_line + count;
     for (std::size_t candidates = 0; tail > p && candidates < History_Size; --tail_number) {
@@ -1078,7 +1081,13 @@ void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) 
         const std::string_view text(start, static_cast<std::size_t>(tail - 1 - start));
         const bool candidate = Is_Candidate(text, First_Non_Blank(text), Language);
         if (candidate) ++candidates;
-        if (candidate || tail == end) kept[kept_count++] = {start, tail - 1, tail_number - 1};
+        if (Language == Language_T::C || candidate || tail == end) {
+            if (kept_count < Kept_Room) {
+                kept[kept_count++] = {start, tail - 1, tail_number - 1};
+            } else {
+                all_kept = false;
+            }
+        }
         tail = start;
     }
     if (p < tail) {
@@ -1089,7 +1098,7 @@ void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) 
         p = tail;
         number = tail_number;
     }
-    if (Language == Language_T::Ada) {
+    if (all_kept) {
         while (kept_count > 0) {
             const Kept_T& line = kept[--kept_count];
             Line({std::string_view(line.Start, static_cast<std::size_t>(line.Feed - line.Start)), line.Number,
