@@ -545,3 +545,59 @@ TEST(CheckCode, LinesInRunsAreReadAsLinesOneByOne) {
     }
     Marks::Bytes::Use(Marks::Bytes::Kind_T::Fast);
 }
+
+// A reader restarted for another file answers as one made for it, whatever the file before left in it.
+TEST(CheckCode, ARestartedReaderAnswersAsANewOne) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto language = round % 2 == 0 ? Language_T::C : Language_T::Ada;
+        const auto before = Lines_Of(Random_Code(random));
+        const auto lines = Lines_Of(Random_Code(random));
+        // A question at every line, about it or one of the six before.
+        auto questions_for = [&](const std::vector<std::string>& text) {
+            std::vector<Question_T> questions;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                const auto n = static_cast<Line_T>(i + 1);
+                questions.push_back({i, std::max<Line_T>(1, n - static_cast<Line_T>(random() % 7)),
+                                     random() % 2 == 0 ? Below : Above, static_cast<Part_T>(random() % 4)});
+            }
+            return questions;
+        };
+        const auto questions_before = questions_for(before);
+        const auto questions = questions_for(lines);
+        auto feed = [](Reader_T& reader, const std::vector<std::string>& text, const std::vector<Question_T>& asked) {
+            std::vector<Answer_T> answers;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                Marks::Results::Line_Event_T e;
+                e.Line = e.Editor_Line = static_cast<Line_T>(i + 1);
+                e.Bytes = std::string_view(text[i]).substr(0, 2000);
+                reader.Line(e);
+                reader.Ask(asked[i]);
+                answers.insert(answers.end(), reader.Answers().begin(), reader.Answers().end());
+                reader.Clear_Answers();
+            }
+            reader.End();
+            answers.insert(answers.end(), reader.Answers().begin(), reader.Answers().end());
+            reader.Clear_Answers();
+            return answers;
+        };
+        Reader_T fresh(language);
+        const auto expected = feed(fresh, lines, questions);
+        Reader_T reused(language == Language_T::C ? Language_T::Ada : Language_T::C);
+        feed(reused, before, questions_before);
+        reused.Restart(language);
+        const auto answers = feed(reused, lines, questions);
+        ASSERT_EQ(answers.size(), expected.size());
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            const Answer_T& a = answers[i];
+            const Answer_T& b = expected[i];
+            EXPECT_EQ(a.Token, b.Token);
+            EXPECT_EQ(a.Seen, b.Seen);
+            EXPECT_EQ(a.In_Comment, b.In_Comment);
+            EXPECT_EQ(a.Code_Line, b.Code_Line);
+            EXPECT_EQ(a.Part_Mismatch, b.Part_Mismatch);
+            EXPECT_EQ(a.Holds, b.Holds);
+        }
+    }
+}

@@ -98,7 +98,6 @@ void Start_File(bool comment_on, bool part_on) {
     State.Part_On = part_on;
     State.Language_Known = false;
     State.Language.reset();
-    State.Reader.reset();
     State.Pending.clear();
     State.Line_Bytes.clear();
     State.Before_Bytes.clear();
@@ -111,7 +110,9 @@ void Line(const Results::Line_Event_T& line) {
         // The scanner is chosen by the file's first line.
         State.Language_Known = true;
         State.Language = Language_Of(Marks::Current_Scanner());
-        if (State.Language) State.Reader.emplace(*State.Language);
+        // One reader serves every file, so the room it takes is taken once.
+        if (State.Language && State.Reader) State.Reader->Restart(*State.Language);
+        if (State.Language && !State.Reader) State.Reader.emplace(*State.Language);
     }
     if (!State.Language) return;
     if (line.Editor_Line != State.Line_Editor) {
@@ -294,7 +295,6 @@ void Target_In_Comment_T::End_File() {
     if (!State.Language) return;
     State.Reader->End();
     Take_Answers();
-    State.Reader.reset();
     State.Pending.clear();
 }
 

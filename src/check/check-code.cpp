@@ -851,6 +851,26 @@ std::string Part_Message(const Answer_T& a) {
 
 Reader_T::Reader_T(Language_T language) : Language(language) {}
 
+void Reader_T::Restart(Language_T language) {
+    Language = language;
+    State = C_State_T{};
+    Conditionals = C_Conditionals_T{};
+    Rest_Is_Comment = false;
+    In_Line = false;
+    // A line's bytes are read only as far as its size.
+    for (Record_T& r : History) {
+        r.Line = 0;
+        r.Size = r.First = 0;
+        r.Start = C_State_T{};
+        r.Code = r.Comment = r.Candidate = false;
+        r.Last_Code_Before = 0;
+    }
+    History_Next = 0;
+    Waiting.clear();
+    Decided.clear();
+    Last_Code_Line = 0;
+}
+
 void Reader_T::Line(const Marks::Results::Line_Event_T& line) {
     Record_T& current = Current();
     std::size_t first = std::string_view::npos;

@@ -101,6 +101,8 @@ struct Record_T {
 class Reader_T {
 public:
     explicit Reader_T(Language_T language);
+    // Begins another file as a reader made anew for it would, keeping the room it has taken.
+    void Restart(Language_T language);
 
     void Line(const Marks::Results::Line_Event_T& line);
     // The same as a Line event for each of count whole lines, each with its line feed, the first numbered
