@@ -115,7 +115,8 @@ void Line(const Results::Line_Event_T& line) {
         if (State.Language && !State.Reader) State.Reader.emplace(*State.Language);
     }
     if (!State.Language) return;
-    if (line.Editor_Line != State.Line_Editor) {
+    const bool new_line = line.Editor_Line != State.Line_Editor;
+    if (new_line) {
         // Most lines are kept by neither: no bytes move then.
         if (!State.Line_Bytes.empty() || !State.Before_Bytes.empty()) {
             State.Line_Bytes.swap(State.Before_Bytes);
@@ -124,10 +125,12 @@ void Line(const Results::Line_Event_T& line) {
         State.Before_Editor = State.Line_Editor;
         State.Before_In_Comment = State.Line_In_Comment;
         State.Line_Editor = line.Editor_Line;
-        State.Line_In_Comment = State.Reader->Next_Line_In_Comment();
+        State.Line_In_Comment = false;
     }
-    // Only a line that can silence a mark is kept, or one in pieces, which is rare.
+    // Only a line that can silence a mark is kept, or one in pieces, which is rare. Whether it begins inside a
+    // comment matters only for the bytes kept, so the reader is asked only for a line that is.
     if (line.Continued || !State.Line_Bytes.empty() || Holds_Ignore_Text(line.Bytes)) {
+        if (new_line) State.Line_In_Comment = State.Reader->Next_Line_In_Comment();
         State.Line_Bytes.append(line.Bytes);
     }
     State.Reader->Line(line);
