@@ -849,7 +849,7 @@ std::string Part_Message(const Answer_T& a) {
     return m + "; is the mark on the " + std::string(Part_Word(a.Part)) + "'s own line?";
 }
 
-Reader_T::Reader_T(Language_T language) : Language(language) {}
+Reader_T::Reader_T(Language_T language, std::size_t keep_room) : Language(language), Keep_Room(keep_room) {}
 
 void Reader_T::Restart(Language_T language) {
     Language = language;
@@ -869,9 +869,44 @@ void Reader_T::Restart(Language_T language) {
     Waiting.clear();
     Decided.clear();
     Last_Code_Line = 0;
+    Kept.clear();
+    Kept_Count = 0;
+}
+
+bool Reader_T::Keep(std::string_view lines, Line_T editor_line, Line_T count, bool with_feed) {
+    if (!Waiting.empty() || Kept.size() + lines.size() + 1 > Keep_Room) return false;
+    if (Kept_Count == 0) {
+        Kept_First = editor_line;
+    } else if (Kept_First + Kept_Count != editor_line) {
+        return false;
+    }
+    Kept.append(lines);
+    if (with_feed) Kept += '\n';
+    Kept_Count += count;
+    return true;
+}
+
+void Reader_T::Read_Kept() {
+    if (Kept_Count == 0) return;
+    Pass(Kept, Kept_First, Kept_Count);
+    Kept.clear();
+    Kept_Count = 0;
 }
 
 void Reader_T::Line(const Marks::Results::Line_Event_T& line) {
+    // A whole line is kept with the lines before it; a piece of a long one is read at once.
+    if (!In_Line && !line.Continued && Keep(line.Bytes, line.Editor_Line, 1, true)) return;
+    Read_Kept();
+    Read_Line(line);
+}
+
+void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) {
+    if (Keep(lines, editor_line, count, false)) return;
+    Read_Kept();
+    Pass(lines, editor_line, count);
+}
+
+void Reader_T::Read_Line(const Marks::Results::Line_Event_T& line) {
     Record_T& current = Current();
     std::size_t first = std::string_view::npos;
     if (!In_Line) {
@@ -1070,12 +1105,12 @@ const char* Reader_T::Last_Ada_Code(const char* first, const char* end) const {
     return nullptr;
 }
 
-void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) {
+void Reader_T::Pass(std::string_view lines, Line_T editor_line, Line_T count) {
     const char* p = lines.data();
     const char* end = p + lines.size();
     Line_T number = editor_line;
     auto read_line = [&](const char* feed) {
-        Line({std::string_view(p, static_cast<std::size_t>(feed - p)), number, number, false, false});
+        Read_Line({std::string_view(p, static_cast<std::size_t>(feed - p)), number, number, false, false});
         ++number;
         p = feed + 1;
     };
@@ -1121,8 +1156,8 @@ void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) 
     if (all_kept) {
         while (kept_count > 0) {
             const Kept_T& line = kept[--kept_count];
-            Line({std::string_view(line.Start, static_cast<std::size_t>(line.Feed - line.Start)), line.Number,
-                  line.Number, false, false});
+            Read_Line({std::string_view(line.Start, static_cast<std::size_t>(line.Feed - line.Start)), line.Number,
+                       line.Number, false, false});
         }
         return;
     }
@@ -1208,6 +1243,7 @@ void Reader_T::Decide_Waiting(const Record_T& record) {
 }
 
 void Reader_T::Ask(const Question_T& question) {
+    Read_Kept();
     for (const Record_T& r : History) {
         if (r.Line == question.Target && r.Candidate) {
             Settle(r, question);
@@ -1292,6 +1328,8 @@ void Reader_T::Settle(const Record_T& record, const Question_T& question) {
 }
 
 void Reader_T::End() {
+    // The lines kept are left unread: while any are kept no question waits for them, and they are read only
+    // for a question asked after the end, if one comes.
     if (In_Line) {
         In_Line = false;
         if (Language == Language_T::C) C_Line_End(Current().Bytes(), State);
