@@ -101,8 +101,8 @@ bool Directive(std::string_view rest, C_State_T& s, C_Conditionals_T& c) {
     rest.remove_prefix(First_Non_Blank(rest));
     // Only the names of conditionals matter, and they all begin with if, el or en: the others, as #define
     // and #include, are told at their first two letters.
-    const bool conditional =
-        rest.size() >= 2 && ((rest[0] == 'i' && rest[1] == 'f') || (rest[0] == 'e' && (rest[1] == 'l' || rest[1] == 'n')));
+    const bool conditional = rest.size() >= 2 && ((rest[0] == 'i' && rest[1] == 'f') ||
+                                                  (rest[0] == 'e' && (rest[1] == 'l' || rest[1] == 'n')));
     if (!conditional) return s.If0 == 0;
     // The directive's name, the word after the hash, taken once.
     std::size_t size = 0;
@@ -1116,19 +1116,19 @@ void Reader_T::Pass(std::string_view lines, Line_T editor_line, Line_T count) {
     };
     // A question that waits for the next code line is decided by the lines as Line reads them.
     while (p < end && !Waiting.empty()) read_line(Marks::Bytes::Find_Line_Feed(p, end));
-    // The last lines, back to the one that fills the history: read as Line reads them. The walk back keeps
+    // The last lines, back to the one that fills the history: read as Line reads them. The walk back notes
     // the lines it finds, so the walk forward searches nothing: in C every line, as long as there is room;
     // in Ada only the lines a mark can stand for, and the last, which the next line event may find in hand:
     // a line that is blank or a comment holds no code and leaves nothing to the next line.
-    struct Kept_T {
+    struct Tail_Line_T {
         const char* Start;
         const char* Feed;
         Line_T Number;
     };
-    static constexpr std::size_t Kept_Room = 32;  // at least History_Size + 1
-    Kept_T kept[Kept_Room];
-    std::size_t kept_count = 0;
-    bool all_kept = true;
+    static constexpr std::size_t Tail_Room = 32;  // at least History_Size + 1
+    Tail_Line_T tail_lines[Tail_Room];
+    std::size_t tail_count = 0;
+    bool all_noted = true;
     const char* tail = end;
     Line_T tail_number = editor_line + count;
     for (std::size_t candidates = 0; tail > p && candidates < History_Size; --tail_number) {
@@ -1137,10 +1137,10 @@ void Reader_T::Pass(std::string_view lines, Line_T editor_line, Line_T count) {
         const bool candidate = Is_Candidate(text, First_Non_Blank(text), Language);
         if (candidate) ++candidates;
         if (Language == Language_T::C || candidate || tail == end) {
-            if (kept_count < Kept_Room) {
-                kept[kept_count++] = {start, tail - 1, tail_number - 1};
+            if (tail_count < Tail_Room) {
+                tail_lines[tail_count++] = {start, tail - 1, tail_number - 1};
             } else {
-                all_kept = false;
+                all_noted = false;
             }
         }
         tail = start;
@@ -1153,9 +1153,9 @@ void Reader_T::Pass(std::string_view lines, Line_T editor_line, Line_T count) {
         p = tail;
         number = tail_number;
     }
-    if (all_kept) {
-        while (kept_count > 0) {
-            const Kept_T& line = kept[--kept_count];
+    if (all_noted) {
+        while (tail_count > 0) {
+            const Tail_Line_T& line = tail_lines[--tail_count];
             Read_Line({std::string_view(line.Start, static_cast<std::size_t>(line.Feed - line.Start)), line.Number,
                        line.Number, false, false});
         }
