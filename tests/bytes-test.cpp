@@ -38,8 +38,9 @@ std::string Random_Bytes(std::mt19937& random, std::size_t size, std::string_vie
             if (random() % 8 == 0) bytes += std::string(1990 + random() % 30, 'x');
             break;
         case 5:
-            // The end of the word "mark", in some letter case, for a sieve that stops at it.
-            bytes += std::array<const char*, 4>{"rk", "Rk", "rK", "RK"}[random() % 4];
+            // The end of the word "mark", in some letter case, for a sieve that stops at it, and its last two
+            // letters alone, which stop a sieve of those two only.
+            bytes += std::array<const char*, 8>{"rk", "Rk", "rK", "RK", "ark", "ARk", "aRK", "Ark"}[random() % 8];
             break;
         default:
             // A form feed inside a line too, which stops nothing.
@@ -62,8 +63,12 @@ Passed_T Rule(const char* first, const char* last, const Sieve_T& sieve) {
         for (const char* p = line; p <= feed; ++p) {
             bool tag = sieve.Has_Tag && p[0] == sieve.Head && p[sieve.Reach] == sieve.Tail;
             bool page = sieve.Page_Breaks && p[0] == '\n' && p[1] == '\f';
-            bool word = sieve.Has_Word && std::tolower(static_cast<unsigned char>(p[0])) == sieve.Word_Head &&
-                        std::tolower(static_cast<unsigned char>(p[1])) == sieve.Word_Tail;
+            auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+            bool word = sieve.Has_Word && (sieve.Word_Three ? lower(p[0]) == sieve.Word_Before &&
+                                                                  lower(p[1]) == sieve.Word_Head &&
+                                                                  lower(p[2]) == sieve.Word_Tail
+                                                            : lower(p[0]) == sieve.Word_Head &&
+                                                                  lower(p[1]) == sieve.Word_Tail);
             if (tag || page || word) return {line, lines};
         }
         if (feed - line > static_cast<std::ptrdiff_t>(sieve.Longest)) return {line, lines};
@@ -103,20 +108,55 @@ TEST(Bytes, SieveLooksForTheEndOfAWordInLowerCase) {
     for (std::string_view word : {"mark", "MARK", "MaRk"}) {
         Sieve_T sieve("/**Mark", false, 2000, word);
         EXPECT_TRUE(sieve.Has_Word) << word;
+        EXPECT_TRUE(sieve.Word_Three) << word;
+        EXPECT_EQ(sieve.Word_Before, 'a') << word;
         EXPECT_EQ(sieve.Word_Head, 'r') << word;
         EXPECT_EQ(sieve.Word_Tail, 'k') << word;
     }
+    Sieve_T two("/**Mark", false, 2000, "Rk");
+    EXPECT_TRUE(two.Has_Word);
+    EXPECT_FALSE(two.Word_Three);
+    EXPECT_EQ(two.Word_Head, 'r');
+    EXPECT_EQ(two.Word_Tail, 'k');
     EXPECT_FALSE(Sieve_T("/**Mark", false, 2000).Has_Word);
+}
+
+// A tag that holds the letters the sieve takes of the word needs no test of its own: every line that holds it
+// stops for the word. A tag without them keeps its test, and a line holding it stops for it.
+TEST(Bytes, SieveLeavesOutATagThatTheWordStops) {
+    const struct {
+        std::string_view Tag, Word;
+        bool Has_Tag;
+    } cases[] = {
+        {"/**Mark", "mark", false}, {"---Mark", "mark", false}, {"//@MARK", "mark", false},
+        {"/**Mark", "rk", false},   {"#", "mark", true},        {"/**Mar", "mark", true},
+        {"/**Mrk", "mark", true},   {"/**Mrk", "rk", false},    {"/**Mark", "", true},
+    };
+    const std::string filler = "int x;\n";
+    for (const auto& c : cases) {
+        Sieve_T sieve(c.Tag, false, 2000, c.Word);
+        EXPECT_EQ(sieve.Has_Tag, c.Has_Tag) << c.Tag << " " << c.Word;
+        const std::string bytes = filler + "  " + std::string(c.Tag) + " x\n" + filler;
+        std::vector<char> buffer(bytes.begin(), bytes.end());
+        buffer.resize(bytes.size() + Slack, 'z');
+        for (auto kind : {Kind_T::Plain, Kind_T::Fast}) {
+            Use(kind);
+            Passed_T passed = Pass_Lines(buffer.data(), buffer.data() + bytes.size(), sieve);
+            EXPECT_EQ(passed.Lines, 1u) << c.Tag << " " << c.Word;
+        }
+    }
+    Use(Kind_T::Fast);
 }
 
 TEST(Bytes, PassLinesFastAndPlainAgreeWithTheRule) {
     if (Use(Kind_T::Fast) != Kind_T::Fast) GTEST_SKIP() << "the processor lacks the fast routines";
     std::mt19937 random(20261222);
     for (std::string_view tag : {"", "/**Mark", "#", "---Mark", "a very long tag of many bytes"}) {
-        for (int kind = 0; kind < 4; ++kind) {
+        for (int kind = 0; kind < 6; ++kind) {
             bool pages = kind % 2 == 1;
-            // A word stops its lines too: in any letter case, so the random bytes hold it in both.
-            Sieve_T sieve(tag, pages, 2000, kind >= 2 ? "mark" : "");
+            // A word stops its lines too: in any letter case, so the random bytes hold it in both; of a word of
+            // three letters or more the sieve takes three, of a shorter one two.
+            Sieve_T sieve(tag, pages, 2000, kind >= 4 ? "rk" : kind >= 2 ? "mark" : "");
             for (int round = 0; round < 60; ++round) {
                 std::string bytes = Random_Bytes(random, 200 + random() % 6000, tag);
                 std::vector<char> buffer(bytes.size() + Slack + 64, 'z');

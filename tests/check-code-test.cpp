@@ -52,8 +52,8 @@ std::vector<std::string> Lines_Of(const std::string& source) {
 }
 
 // Feeds the source, pieces of 2000 bytes for a long line, and asks the one question of the case.
-std::vector<Answer_T> Run(Language_T language, const Case_T& c) {
-    Reader_T reader(language);
+std::vector<Answer_T> Run(Language_T language, const Case_T& c, std::size_t keep_room) {
+    Reader_T reader(language, keep_room);
     std::vector<Answer_T> answers;
     auto take = [&]() {
         answers.insert(answers.end(), reader.Answers().begin(), reader.Answers().end());
@@ -93,9 +93,17 @@ std::vector<Answer_T> Run(Language_T language, const Case_T& c) {
     return answers;
 }
 
+void Expect_Answer(const std::vector<Answer_T>& answers, const Case_T& c);
+
+// Whether the reader reads every line as it comes or keeps lines to read later, the answer is the same.
 void Expect(Language_T language, const Case_T& c) {
-    SCOPED_TRACE(c.Name);
-    const auto answers = Run(language, c);
+    for (std::size_t keep_room : {std::size_t(0), Reader_T::Default_Keep_Room}) {
+        SCOPED_TRACE(std::string(c.Name) + (keep_room == 0 ? ", every line read as it comes" : ", lines kept"));
+        Expect_Answer(Run(language, c, keep_room), c);
+    }
+}
+
+void Expect_Answer(const std::vector<Answer_T>& answers, const Case_T& c) {
     ASSERT_EQ(answers.size(), 1u);
     const Answer_T& a = answers[0];
     EXPECT_EQ(a.Token, 7u);
@@ -429,6 +437,7 @@ TEST(CheckCode, EveryQuestionIsAnsweredOnceWhateverTheBytes) {
 
 // The lines of a run that the file's reader passed in bulk, handed over at once, leave the reader as the
 // same lines one by one would: every answer the same, whatever the bytes and wherever the runs begin and end.
+// The lines one by one go to a reader that reads every line as it comes; the runs to one that keeps them.
 void Expect_Runs_As_Lines(const std::string& text, const std::vector<std::vector<Question_T>>& questions,
                           const std::vector<bool>& cut) {
     const auto lines = Lines_Of(text);
@@ -436,7 +445,7 @@ void Expect_Runs_As_Lines(const std::string& text, const std::vector<std::vector
         SCOPED_TRACE(language == Language_T::C ? "C" : "Ada");
         std::vector<Answer_T> answers[2];
         for (int runs = 0; runs < 2; ++runs) {
-            Reader_T reader(language);
+            Reader_T reader(language, runs == 0 ? 0 : Reader_T::Default_Keep_Room);
             auto take = [&]() {
                 answers[runs].insert(answers[runs].end(), reader.Answers().begin(), reader.Answers().end());
                 reader.Clear_Answers();
@@ -544,4 +553,60 @@ TEST(CheckCode, LinesInRunsAreReadAsLinesOneByOne) {
         }
     }
     Marks::Bytes::Use(Marks::Bytes::Kind_T::Fast);
+}
+
+// A reader restarted for another file answers as one made for it, whatever the file before left in it.
+TEST(CheckCode, ARestartedReaderAnswersAsANewOne) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto language = round % 2 == 0 ? Language_T::C : Language_T::Ada;
+        const auto before = Lines_Of(Random_Code(random));
+        const auto lines = Lines_Of(Random_Code(random));
+        // A question at every line, about it or one of the six before.
+        auto questions_for = [&](const std::vector<std::string>& text) {
+            std::vector<Question_T> questions;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                const auto n = static_cast<Line_T>(i + 1);
+                questions.push_back({i, std::max<Line_T>(1, n - static_cast<Line_T>(random() % 7)),
+                                     random() % 2 == 0 ? Below : Above, static_cast<Part_T>(random() % 4)});
+            }
+            return questions;
+        };
+        const auto questions_before = questions_for(before);
+        const auto questions = questions_for(lines);
+        auto feed = [](Reader_T& reader, const std::vector<std::string>& text, const std::vector<Question_T>& asked) {
+            std::vector<Answer_T> answers;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                Marks::Results::Line_Event_T e;
+                e.Line = e.Editor_Line = static_cast<Line_T>(i + 1);
+                e.Bytes = std::string_view(text[i]).substr(0, 2000);
+                reader.Line(e);
+                reader.Ask(asked[i]);
+                answers.insert(answers.end(), reader.Answers().begin(), reader.Answers().end());
+                reader.Clear_Answers();
+            }
+            reader.End();
+            answers.insert(answers.end(), reader.Answers().begin(), reader.Answers().end());
+            reader.Clear_Answers();
+            return answers;
+        };
+        Reader_T fresh(language);
+        const auto expected = feed(fresh, lines, questions);
+        Reader_T reused(language == Language_T::C ? Language_T::Ada : Language_T::C);
+        feed(reused, before, questions_before);
+        reused.Restart(language);
+        const auto answers = feed(reused, lines, questions);
+        ASSERT_EQ(answers.size(), expected.size());
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            const Answer_T& a = answers[i];
+            const Answer_T& b = expected[i];
+            EXPECT_EQ(a.Token, b.Token);
+            EXPECT_EQ(a.Seen, b.Seen);
+            EXPECT_EQ(a.In_Comment, b.In_Comment);
+            EXPECT_EQ(a.Code_Line, b.Code_Line);
+            EXPECT_EQ(a.Part_Mismatch, b.Part_Mismatch);
+            EXPECT_EQ(a.Holds, b.Holds);
+        }
+    }
 }

@@ -98,7 +98,6 @@ void Start_File(bool comment_on, bool part_on) {
     State.Part_On = part_on;
     State.Language_Known = false;
     State.Language.reset();
-    State.Reader.reset();
     State.Pending.clear();
     State.Line_Bytes.clear();
     State.Before_Bytes.clear();
@@ -111,10 +110,13 @@ void Line(const Results::Line_Event_T& line) {
         // The scanner is chosen by the file's first line.
         State.Language_Known = true;
         State.Language = Language_Of(Marks::Current_Scanner());
-        if (State.Language) State.Reader.emplace(*State.Language);
+        // One reader serves every file, so the room it takes is taken once.
+        if (State.Language && State.Reader) State.Reader->Restart(*State.Language);
+        if (State.Language && !State.Reader) State.Reader.emplace(*State.Language);
     }
     if (!State.Language) return;
-    if (line.Editor_Line != State.Line_Editor) {
+    const bool new_line = line.Editor_Line != State.Line_Editor;
+    if (new_line) {
         // Most lines are kept by neither: no bytes move then.
         if (!State.Line_Bytes.empty() || !State.Before_Bytes.empty()) {
             State.Line_Bytes.swap(State.Before_Bytes);
@@ -123,10 +125,12 @@ void Line(const Results::Line_Event_T& line) {
         State.Before_Editor = State.Line_Editor;
         State.Before_In_Comment = State.Line_In_Comment;
         State.Line_Editor = line.Editor_Line;
-        State.Line_In_Comment = State.Reader->Next_Line_In_Comment();
+        State.Line_In_Comment = false;
     }
-    // Only a line that can silence a mark is kept, or one in pieces, which is rare.
+    // Only a line that can silence a mark is kept, or one in pieces, which is rare. Whether it begins inside a
+    // comment matters only for the bytes kept, so the reader is asked only for a line that is.
     if (line.Continued || !State.Line_Bytes.empty() || Holds_Ignore_Text(line.Bytes)) {
+        if (new_line) State.Line_In_Comment = State.Reader->Next_Line_In_Comment();
         State.Line_Bytes.append(line.Bytes);
     }
     State.Reader->Line(line);
@@ -294,7 +298,6 @@ void Target_In_Comment_T::End_File() {
     if (!State.Language) return;
     State.Reader->End();
     Take_Answers();
-    State.Reader.reset();
     State.Pending.clear();
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace Check::Code {
@@ -38,12 +39,11 @@ bool Ends_With_Backslash(std::string_view text) {
     return !text.empty() && text.back() == '\\';
 }
 
-const Marks::Bytes::Byte_Set_T Indentation(" \t");
-
 std::size_t First_Non_Blank(std::string_view text) {
-    if (!text.empty() && !Is_Blank(text[0])) return 0;  // most lines, with no search
-    std::size_t i = static_cast<std::size_t>(
-        Marks::Bytes::Find_Not_Any(text.data(), text.data() + text.size(), Indentation) - text.data());
+    // Indentation is a few bytes, mostly spaces by the four: passed four at a time, in one compare each, it
+    // costs less than the call of a search.
+    std::size_t i = 0;
+    while (text.size() - i >= 4 && std::memcmp(text.data() + i, "    ", 4) == 0) i += 4;
     while (i < text.size() && Is_Blank(text[i])) ++i;
     return i;
 }
@@ -99,9 +99,11 @@ void Conditional_End(C_State_T& s, C_Conditionals_T& c) {
 // #if 0), true when the rest of it is read for its comments and strings.
 bool Directive(std::string_view rest, C_State_T& s, C_Conditionals_T& c) {
     rest.remove_prefix(First_Non_Blank(rest));
-    // Only the names of conditionals matter, and they all begin with i or e: the others, as #define, are
-    // told at their first letter.
-    if (rest.empty() || (rest[0] != 'i' && rest[0] != 'e')) return s.If0 == 0;
+    // Only the names of conditionals matter, and they all begin with if, el or en: the others, as #define
+    // and #include, are told at their first two letters.
+    const bool conditional = rest.size() >= 2 && ((rest[0] == 'i' && rest[1] == 'f') ||
+                                                  (rest[0] == 'e' && (rest[1] == 'l' || rest[1] == 'n')));
+    if (!conditional) return s.If0 == 0;
     // The directive's name, the word after the hash, taken once.
     std::size_t size = 0;
     while (size < rest.size() && Is_Word(rest[size])) ++size;
@@ -344,6 +346,8 @@ void Read_C(std::string_view text, C_State_T& s, C_Conditionals_T& c, std::size_
 
 // The end of a C line, after its last piece.
 void C_Line_End(std::string_view last_piece, C_State_T& s) {
+    // Only a line comment, a string and a directive go on or end with the line: on most lines nothing does.
+    if (!s.Directive && s.Mode != Mode_T::Line_Comment && s.Mode != Mode_T::String) return;
     const bool continued = Ends_With_Backslash(last_piece);
     if (s.Mode == Mode_T::Line_Comment && !continued) s.Mode = Mode_T::Code;
     if (s.Mode == Mode_T::String && !continued) s.Mode = Mode_T::Code;
@@ -845,9 +849,64 @@ std::string Part_Message(const Answer_T& a) {
     return m + "; is the mark on the " + std::string(Part_Word(a.Part)) + "'s own line?";
 }
 
-Reader_T::Reader_T(Language_T language) : Language(language) {}
+Reader_T::Reader_T(Language_T language, std::size_t keep_room) : Language(language), Keep_Room(keep_room) {}
+
+void Reader_T::Restart(Language_T language) {
+    Language = language;
+    State = C_State_T{};
+    Conditionals = C_Conditionals_T{};
+    Rest_Is_Comment = false;
+    In_Line = false;
+    // A line's bytes are read only as far as its size.
+    for (Record_T& r : History) {
+        r.Line = 0;
+        r.Size = r.First = 0;
+        r.Start = C_State_T{};
+        r.Code = r.Comment = r.Candidate = false;
+        r.Last_Code_Before = 0;
+    }
+    History_Next = 0;
+    Waiting.clear();
+    Decided.clear();
+    Last_Code_Line = 0;
+    Kept.clear();
+    Kept_Count = 0;
+}
+
+bool Reader_T::Keep(std::string_view lines, Line_T editor_line, Line_T count, bool with_feed) {
+    if (!Waiting.empty() || Kept.size() + lines.size() + 1 > Keep_Room) return false;
+    if (Kept_Count == 0) {
+        Kept_First = editor_line;
+    } else if (Kept_First + Kept_Count != editor_line) {
+        return false;
+    }
+    Kept.append(lines);
+    if (with_feed) Kept += '\n';
+    Kept_Count += count;
+    return true;
+}
+
+void Reader_T::Read_Kept() {
+    if (Kept_Count == 0) return;
+    Pass(Kept, Kept_First, Kept_Count);
+    Kept.clear();
+    Kept_Count = 0;
+}
 
 void Reader_T::Line(const Marks::Results::Line_Event_T& line) {
+    // A whole line is kept with the lines before it; a piece of a long one is read at once.
+    if (!In_Line && !line.Continued && Keep(line.Bytes, line.Editor_Line, 1, true)) return;
+    Read_Kept();
+    Read_Line(line);
+}
+
+void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) {
+    if (Keep(lines, editor_line, count, false)) return;
+    Read_Kept();
+    Pass(lines, editor_line, count);
+}
+
+void Reader_T::Read_Line(const Marks::Results::Line_Event_T& line) {
     Record_T& current = Current();
     std::size_t first = std::string_view::npos;
     if (!In_Line) {
@@ -996,8 +1055,10 @@ const char* Reader_T::Follow_C(const char* first, const char* end) {
                 continue;
             }
             default: {  // a quote or an apostrophe
+                // The literal's reading looks back from the quote only as far as a line feed, which stops
+                // each of its looks as the line's start would: the run's start does for it, with no search.
                 const char* feed = Marks::Bytes::Find_Line_Feed(q, end);
-                const char* line = Line_Start(first, q);
+                const char* line = first;
                 const Literal_T literal = Pass_Literal(line, q, feed, State, true);
                 if (!literal.Literal) last_code = q;
                 if (literal.After != nullptr) {
@@ -1028,36 +1089,60 @@ const char* Reader_T::Follow_C(const char* first, const char* end) {
     return last_code;
 }
 
-// The start of the last line of [first, end), whole lines, that holds Ada code; or none.
+// The start of the last line of [first, end), whole lines, that holds Ada code; or none. A line that no mark
+// can stand for, blank or a comment, holds none, and is not read.
 const char* Reader_T::Last_Ada_Code(const char* first, const char* end) const {
     while (end > first) {
         const char* start = Line_Start(first, end - 1);
-        Quick_Visitor_T v;
-        Read_Ada(std::string_view(start, static_cast<std::size_t>(end - 1 - start)), v);
-        if (v.Code) return start;
+        const std::string_view text(start, static_cast<std::size_t>(end - 1 - start));
+        if (Is_Candidate(text, First_Non_Blank(text), Language)) {
+            Quick_Visitor_T v;
+            Read_Ada(text, v);
+            if (v.Code) return start;
+        }
         end = start;
     }
     return nullptr;
 }
 
-void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) {
+void Reader_T::Pass(std::string_view lines, Line_T editor_line, Line_T count) {
     const char* p = lines.data();
     const char* end = p + lines.size();
     Line_T number = editor_line;
     auto read_line = [&](const char* feed) {
-        Line({std::string_view(p, static_cast<std::size_t>(feed - p)), number, number, false, false});
+        Read_Line({std::string_view(p, static_cast<std::size_t>(feed - p)), number, number, false, false});
         ++number;
         p = feed + 1;
     };
     // A question that waits for the next code line is decided by the lines as Line reads them.
     while (p < end && !Waiting.empty()) read_line(Marks::Bytes::Find_Line_Feed(p, end));
-    // The last lines, back to the one that fills the history: read as Line reads them.
+    // The last lines, back to the one that fills the history: read as Line reads them. The walk back notes
+    // the lines it finds, so the walk forward searches nothing: in C every line, as long as there is room;
+    // in Ada only the lines a mark can stand for, and the last, which the next line event may find in hand:
+    // a line that is blank or a comment holds no code and leaves nothing to the next line.
+    struct Tail_Line_T {
+        const char* Start;
+        const char* Feed;
+        Line_T Number;
+    };
+    static constexpr std::size_t Tail_Room = 32;  // at least History_Size + 1
+    Tail_Line_T tail_lines[Tail_Room];
+    std::size_t tail_count = 0;
+    bool all_noted = true;
     const char* tail = end;
     Line_T tail_number = editor_line + count;
     for (std::size_t candidates = 0; tail > p && candidates < History_Size; --tail_number) {
         const char* start = Line_Start(p, tail - 1);
         const std::string_view text(start, static_cast<std::size_t>(tail - 1 - start));
-        if (Is_Candidate(text, First_Non_Blank(text), Language)) ++candidates;
+        const bool candidate = Is_Candidate(text, First_Non_Blank(text), Language);
+        if (candidate) ++candidates;
+        if (Language == Language_T::C || candidate || tail == end) {
+            if (tail_count < Tail_Room) {
+                tail_lines[tail_count++] = {start, tail - 1, tail_number - 1};
+            } else {
+                all_noted = false;
+            }
+        }
         tail = start;
     }
     if (p < tail) {
@@ -1068,20 +1153,15 @@ void Reader_T::Passed(std::string_view lines, Line_T editor_line, Line_T count) 
         p = tail;
         number = tail_number;
     }
-    while (p < end) {
-        // An Ada line that no mark can stand for, blank or a comment, holds no code and leaves nothing to the
-        // next line; but the last, which the next line event may find in hand, is read.
-        const char* feed = Marks::Bytes::Find_Line_Feed(p, end);
-        if (Language == Language_T::Ada && feed + 1 < end) {
-            const std::string_view text(p, static_cast<std::size_t>(feed - p));
-            if (!Is_Candidate(text, First_Non_Blank(text), Language)) {
-                ++number;
-                p = feed + 1;
-                continue;
-            }
+    if (all_noted) {
+        while (tail_count > 0) {
+            const Tail_Line_T& line = tail_lines[--tail_count];
+            Read_Line({std::string_view(line.Start, static_cast<std::size_t>(line.Feed - line.Start)), line.Number,
+                       line.Number, false, false});
         }
-        read_line(feed);
+        return;
     }
+    while (p < end) read_line(Marks::Bytes::Find_Line_Feed(p, end));
 }
 
 void Reader_T::Finish_Line() {
@@ -1092,7 +1172,7 @@ void Reader_T::Finish_Line() {
         Last_Code_Line = current.Line;
         if (!Waiting.empty()) Decide_Waiting(current);
     }
-    if (current.Candidate) History_Next = (History_Next + 1) % History_Size;
+    if (current.Candidate && ++History_Next == History_Size) History_Next = 0;
 }
 
 namespace {
@@ -1163,6 +1243,7 @@ void Reader_T::Decide_Waiting(const Record_T& record) {
 }
 
 void Reader_T::Ask(const Question_T& question) {
+    Read_Kept();
     for (const Record_T& r : History) {
         if (r.Line == question.Target && r.Candidate) {
             Settle(r, question);
@@ -1247,6 +1328,8 @@ void Reader_T::Settle(const Record_T& record, const Question_T& question) {
 }
 
 void Reader_T::End() {
+    // The lines kept are left unread: while any are kept no question waits for them, and they are read only
+    // for a question asked after the end, if one comes.
     if (In_Line) {
         In_Line = false;
         if (Language == Language_T::C) C_Line_End(Current().Bytes(), State);

@@ -98,9 +98,16 @@ struct Record_T {
 // which every question asked has its answer. Answers are handed out in the order they are decided, which
 // for a "below" mark whose answer needs later lines (the first code line after a comment, the name line of
 // a head whose return type stands alone) is the line that decides it. Memory: a few lines, whatever the file.
+// While no question waits, the whole lines handed on are only kept, up to keep_room bytes, and read when
+// something asks for what they change: a question, a long line, the state at the next line, or room for more.
+// The lines after a file's last question are then never read: End does not read them.
 class Reader_T {
 public:
-    explicit Reader_T(Language_T language);
+    // keep_room: the bytes of whole lines kept to be read later; 0 reads every line as it comes.
+    static constexpr std::size_t Default_Keep_Room = 16 * 1024;
+    explicit Reader_T(Language_T language, std::size_t keep_room = Default_Keep_Room);
+    // Begins another file as a reader made anew for it would, keeping the room it has taken.
+    void Restart(Language_T language);
 
     void Line(const Marks::Results::Line_Event_T& line);
     // The same as a Line event for each of count whole lines, each with its line feed, the first numbered
@@ -112,7 +119,10 @@ public:
     void End();
 
     // Whether the next line (the current one, while it comes in pieces) begins inside a C block comment.
-    bool Next_Line_In_Comment() const { return State.Mode == C_State_T::Mode_T::Block_Comment; }
+    bool Next_Line_In_Comment() {
+        Read_Kept();
+        return State.Mode == C_State_T::Mode_T::Block_Comment;
+    }
 
     // The answers decided since the last Clear_Answers.
     std::span<const Answer_T> Answers() const { return Decided; }
@@ -127,6 +137,13 @@ private:
     };
     static constexpr std::size_t History_Size = 5;
 
+    // Keeps count whole lines, the first numbered editor_line, each with its line feed (with_feed: one line,
+    // without it), to be read later; false when there is no room for them, or a question waits.
+    bool Keep(std::string_view lines, Line_T editor_line, Line_T count, bool with_feed);
+    // Reads the lines kept, as Passed would have when they came.
+    void Read_Kept();
+    void Read_Line(const Marks::Results::Line_Event_T& line);
+    void Pass(std::string_view lines, Line_T editor_line, Line_T count);
     void Finish_Line();
     const char* Follow_C(const char* p, const char* end);
     const char* Last_Ada_Code(const char* first, const char* end) const;
@@ -147,6 +164,11 @@ private:
     std::vector<Waiting_T> Waiting;
     std::vector<Answer_T> Decided;
     Line_T Last_Code_Line = 0;
+    // The whole lines kept and not yet read, each with its line feed.
+    std::size_t Keep_Room;
+    std::string Kept;
+    Line_T Kept_First = 0;
+    Line_T Kept_Count = 0;
 };
 
 }  // namespace Check::Code

@@ -100,6 +100,8 @@ void Add_Outside(const Check_T& check, Severity_T severity, std::string_view fil
 bool Failing() { return State.Failing; }
 
 void Order(std::span<Finding_T> findings) {
+    // Most files have no finding or one: then no sort, and no room taken for one.
+    if (findings.size() < 2) return;
     std::ranges::stable_sort(findings, [](const Finding_T& a, const Finding_T& b) {
         if (a.Line != b.Line) return a.Line < b.Line;
         if (a.Column != b.Column) return a.Column < b.Column;

@@ -23,7 +23,10 @@ bool Is_Quoted(char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; 
 bool Flagged(const char* p, const Sieve_T& sieve) {
     return (sieve.Has_Tag && p[0] == sieve.Head && p[sieve.Reach] == sieve.Tail) ||
            (sieve.Page_Breaks && p[0] == '\n' && p[1] == '\f') ||
-           (sieve.Has_Word && (p[0] | 0x20) == sieve.Word_Head && (p[1] | 0x20) == sieve.Word_Tail);
+           (sieve.Has_Word && !sieve.Word_Three && (p[0] | 0x20) == sieve.Word_Head &&
+            (p[1] | 0x20) == sieve.Word_Tail) ||
+           (sieve.Word_Three && (p[0] | 0x20) == sieve.Word_Before && (p[1] | 0x20) == sieve.Word_Head &&
+            (p[2] | 0x20) == sieve.Word_Tail);
 }
 
 #if SCRIVEL_X86
@@ -45,14 +48,23 @@ SCRIVEL_AVX2 inline std::uint64_t Bits(__m256i low, __m256i high) {
 }
 
 // The bytes among the 32 at p that stop their line, with the line feeds among them.
-template <bool Tag, bool Pages, bool Word>
+// Word: 0, none; 2, the word's last two letters; 3, its last three.
+template <bool Tag, bool Pages, int Word>
 SCRIVEL_AVX2 inline __m256i Stops(const char* p, __m256i bytes, __m256i feeds, const Sieve_T& sieve) {
     __m256i stop = _mm256_setzero_si256();
-    if constexpr (Word) {
+    if constexpr (Word == 2) {
         const __m256i lower = _mm256_set1_epi8(0x20);
         stop = _mm256_and_si256(
             _mm256_cmpeq_epi8(_mm256_or_si256(bytes, lower), _mm256_set1_epi8(sieve.Word_Head)),
             _mm256_cmpeq_epi8(_mm256_or_si256(Load(p + 1), lower), _mm256_set1_epi8(sieve.Word_Tail)));
+    }
+    if constexpr (Word == 3) {
+        const __m256i lower = _mm256_set1_epi8(0x20);
+        stop = _mm256_and_si256(
+            _mm256_and_si256(
+                _mm256_cmpeq_epi8(_mm256_or_si256(bytes, lower), _mm256_set1_epi8(sieve.Word_Before)),
+                _mm256_cmpeq_epi8(_mm256_or_si256(Load(p + 1), lower), _mm256_set1_epi8(sieve.Word_Head))),
+            _mm256_cmpeq_epi8(_mm256_or_si256(Load(p + 2), lower), _mm256_set1_epi8(sieve.Word_Tail)));
     }
     if constexpr (Tag) {
         stop = _mm256_or_si256(stop, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(sieve.Head)),
@@ -92,7 +104,7 @@ SCRIVEL_AVX2 inline Passed_T Last_Step(const char* p, const char* last, const ch
 // measure takes the end of the step (tzcnt of no bits is 64), so a line that is over-long there already
 // stops, as it would at its line feed. The step with a stop, or with the last bytes before last, is looked
 // at bit by bit.
-template <bool Tag, bool Pages, bool Word>
+template <bool Tag, bool Pages, int Word>
 SCRIVEL_AVX2 Passed_T Pass_Lines_Avx2(const char* first, const char* last, const Sieve_T& sieve) {
     const __m256i feed = _mm256_set1_epi8('\n');
     const auto longest = static_cast<std::ptrdiff_t>(sieve.Longest);
@@ -102,7 +114,7 @@ SCRIVEL_AVX2 Passed_T Pass_Lines_Avx2(const char* first, const char* last, const
     for (; last - p >= 64; p += 64) {
         __m256i low = Load(p), high = Load(p + 32);
         __m256i low_feeds = _mm256_cmpeq_epi8(low, feed), high_feeds = _mm256_cmpeq_epi8(high, feed);
-        if constexpr (Tag || Pages || Word) {
+        if constexpr (Tag || Pages || Word != 0) {
             __m256i low_stops = Stops<Tag, Pages, Word>(p, low, low_feeds, sieve);
             __m256i high_stops = Stops<Tag, Pages, Word>(p + 32, high, high_feeds, sieve);
             __m256i stops = _mm256_or_si256(low_stops, high_stops);
@@ -126,14 +138,14 @@ SCRIVEL_AVX2 Passed_T Pass_Lines_Avx2(const char* first, const char* last, const
     __m256i low = Load(p), high = Load(p + 32);
     __m256i low_feeds = _mm256_cmpeq_epi8(low, feed), high_feeds = _mm256_cmpeq_epi8(high, feed);
     std::uint64_t flags = 0;
-    if constexpr (Tag || Pages || Word) {
+    if constexpr (Tag || Pages || Word != 0) {
         flags = Bits(Stops<Tag, Pages, Word>(p, low, low_feeds, sieve),
                      Stops<Tag, Pages, Word>(p + 32, high, high_feeds, sieve));
     }
     return Last_Step(p, last, line, lines, Bits(low_feeds, high_feeds), flags, longest);
 }
 
-template <bool Word>
+template <int Word>
 SCRIVEL_AVX2 Passed_T Pass_Lines_Fast_For(const char* first, const char* last, const Sieve_T& sieve) {
     if (sieve.Has_Tag) {
         return sieve.Page_Breaks ? Pass_Lines_Avx2<true, true, Word>(first, last, sieve)
@@ -144,8 +156,8 @@ SCRIVEL_AVX2 Passed_T Pass_Lines_Fast_For(const char* first, const char* last, c
 }
 
 SCRIVEL_AVX2 Passed_T Pass_Lines_Fast(const char* first, const char* last, const Sieve_T& sieve) {
-    return sieve.Has_Word ? Pass_Lines_Fast_For<true>(first, last, sieve)
-                          : Pass_Lines_Fast_For<false>(first, last, sieve);
+    if (sieve.Word_Three) return Pass_Lines_Fast_For<3>(first, last, sieve);
+    return sieve.Has_Word ? Pass_Lines_Fast_For<2>(first, last, sieve) : Pass_Lines_Fast_For<0>(first, last, sieve);
 }
 
 // 64 bytes a step: the bits of the line feeds, taken lowest first. A step is begun only while the feeds
@@ -293,6 +305,10 @@ Sieve_T::Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest, st
         Has_Word = true;
         Word_Head = static_cast<char>(word[word.size() - 2] | 0x20);
         Word_Tail = static_cast<char>(word.back() | 0x20);
+        // Three letters stop far fewer lines than two: in Ada, "ark" 572 lines of the GNAT run time, "rk"
+        // 1288, for the 478 that hold "mark".
+        Word_Three = word.size() >= 3;
+        if (Word_Three) Word_Before = static_cast<char>(word[word.size() - 3] | 0x20);
     }
     if (tag.empty()) return;
     Has_Tag = true;
@@ -303,6 +319,14 @@ Sieve_T::Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest, st
     Reach = tag.size() > 1 ? Tag_Reach : 0;
     Head = tag[at];
     Tail = tag[at + Reach];
+    // A tag that holds the word's two bytes stops its lines by them: "rk" of "/**Mark". Then the word alone
+    // stops every line that may hold the tag, and the tag's own test is left out.
+    for (std::size_t i = Word_Three ? 1 : 0; Has_Word && i + 1 < tag.size(); ++i) {
+        if ((tag[i] | 0x20) == Word_Head && (tag[i + 1] | 0x20) == Word_Tail &&
+            (!Word_Three || (tag[i - 1] | 0x20) == Word_Before)) {
+            Has_Tag = false;
+        }
+    }
 }
 
 Passed_T Pass_Lines(const char* first, const char* last, const Sieve_T& sieve) {

@@ -20,7 +20,7 @@ enum class Kind_T : std::uint8_t { Plain, Fast };
 Kind_T Use(Kind_T kind);
 
 // The bytes after the end of its data that a caller of Pass_Lines has readable: the fast routines look at
-// whole steps, and at the byte after each.
+// whole steps, and at the two bytes after each.
 constexpr std::size_t Tag_Reach = 1;
 constexpr std::size_t Slack = 64 + Tag_Reach + 1;
 
@@ -29,7 +29,9 @@ constexpr std::size_t Slack = 64 + Tag_Reach + 1;
 // Reach 0); the line holding the first of them stops. A line whose line feed a form feed follows, when
 // Page_Breaks is set. A line longer than Longest bytes, which is at least 64. A line that may hold the word
 // in any letter case, when there is one: a byte that is Word_Head with the next one Word_Tail, each with its
-// 0x20 bit set (the word's last two letters in lower case).
+// 0x20 bit set (the word's last two letters in lower case), and, for a word of three letters or more
+// (Word_Three), the byte before them Word_Before so (its third letter from the end). A tag that holds those
+// bytes has no test of its own (Has_Tag false): the word's stops its lines.
 struct Sieve_T {
     // tag empty: no line stops for a tag; word empty: none for a word, else at least two ASCII letters.
     Sieve_T(std::string_view tag, bool page_breaks, std::size_t longest, std::string_view word = {});
@@ -39,6 +41,8 @@ struct Sieve_T {
     char Tail = 0;
     std::size_t Reach = 0;
     bool Has_Word = false;
+    bool Word_Three = false;
+    char Word_Before = 0;
     char Word_Head = 0;
     char Word_Tail = 0;
     bool Page_Breaks = false;
