@@ -366,6 +366,16 @@ TEST(CheckCode, MessagesNameTheLines) {
 
 namespace {
 
+// Two readers' answers to the same question agree in everything they say.
+void Expect_Same_Answer(const Answer_T& a, const Answer_T& b) {
+    EXPECT_EQ(a.Token, b.Token);
+    EXPECT_EQ(a.Seen, b.Seen);
+    EXPECT_EQ(a.In_Comment, b.In_Comment);
+    EXPECT_EQ(a.Code_Line, b.Code_Line);
+    EXPECT_EQ(a.Part_Mismatch, b.Part_Mismatch);
+    EXPECT_EQ(a.Holds, b.Holds);
+}
+
 // Bytes rich in what the readers stop at, in lines of every length, some over 2000 bytes.
 std::string Random_Code(std::mt19937& random) {
     static const std::string_view pieces[] = {
@@ -498,12 +508,7 @@ void Expect_Runs_As_Lines(const std::string& text, const std::vector<std::vector
             const Answer_T& a = answers[0][k];
             const Answer_T& b = answers[1][k];
             SCOPED_TRACE("answer " + std::to_string(k) + " to line " + std::to_string(a.Target));
-            EXPECT_EQ(a.Token, b.Token);
-            EXPECT_EQ(a.Seen, b.Seen);
-            EXPECT_EQ(a.In_Comment, b.In_Comment);
-            EXPECT_EQ(a.Code_Line, b.Code_Line);
-            EXPECT_EQ(a.Part_Mismatch, b.Part_Mismatch);
-            EXPECT_EQ(a.Holds, b.Holds);
+            Expect_Same_Answer(a, b);
         }
     }
 }
@@ -601,12 +606,7 @@ TEST(CheckCode, ARestartedReaderAnswersAsANewOne) {
         for (std::size_t i = 0; i < answers.size(); ++i) {
             const Answer_T& a = answers[i];
             const Answer_T& b = expected[i];
-            EXPECT_EQ(a.Token, b.Token);
-            EXPECT_EQ(a.Seen, b.Seen);
-            EXPECT_EQ(a.In_Comment, b.In_Comment);
-            EXPECT_EQ(a.Code_Line, b.Code_Line);
-            EXPECT_EQ(a.Part_Mismatch, b.Part_Mismatch);
-            EXPECT_EQ(a.Holds, b.Holds);
+            Expect_Same_Answer(a, b);
         }
     }
 }
