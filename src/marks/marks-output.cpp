@@ -356,23 +356,34 @@ char* Error_Room(std::size_t size) {
     return buffer.Bytes + buffer.Used;
 }
 
-void Commit_Error(std::size_t used) {
-    Buffer_T& buffer = Error_Buffer();
-    assert(used <= buffer.Asked);
-    buffer.Asked = 0;
-    switch (State.Streams) {
-    case Streams_T::Error_Terminal:
+namespace {
+
+// The cases of Commit_Error that a run with many diagnostics does not take at every line: a terminal, and a
+// capture in one file. Out of line, so that the common case stays short.
+[[gnu::noinline]] void Commit_Error_Line(Buffer_T& buffer, std::size_t used) {
+    if (State.Streams == Streams_T::Error_Terminal) {
         // At once, after the results before it.
         Hand_Over_Results();
         Send_Errors({buffer.Bytes + buffer.Used, used});
         return;
-    case Streams_T::One_File:
-        if (State.Captured != nullptr) State.Error_Lines.emplace_back(buffer.Used, buffer.Used + used);
-        State.Error_Bytes += used;
-        break;
-    case Streams_T::Apart:
-        break;
     }
+    State.Error_Lines.emplace_back(buffer.Used, buffer.Used + used);
+    State.Error_Bytes += used;
+    buffer.Used += used;
+}
+
+}  // namespace
+
+void Commit_Error(std::size_t used) {
+    Buffer_T& buffer = Error_Buffer();
+    assert(used <= buffer.Asked);
+    buffer.Asked = 0;
+    if (State.Streams == Streams_T::Error_Terminal ||
+        (State.Streams == Streams_T::One_File && State.Captured != nullptr)) {
+        Commit_Error_Line(buffer, used);
+        return;
+    }
+    if (State.Streams == Streams_T::One_File) State.Error_Bytes += used;
     buffer.Used += used;
 }
 
