@@ -51,6 +51,22 @@ std::vector<std::string> Lines_Of(const std::string& source) {
     return lines;
 }
 
+// Hands line n to the reader as the line hook would: a line over 2000 bytes in pieces of 2000, each but
+// the last one continued.
+void Feed_Line(Reader_T& reader, Line_T n, std::string_view bytes) {
+    Marks::Results::Line_Event_T e;
+    e.Line = e.Editor_Line = n;
+    while (bytes.size() > 2000) {
+        e.Bytes = bytes.substr(0, 2000);
+        e.Continued = true;
+        reader.Line(e);
+        bytes.remove_prefix(2000);
+    }
+    e.Bytes = bytes;
+    e.Continued = false;
+    reader.Line(e);
+}
+
 // Feeds the source, pieces of 2000 bytes for a long line, and asks the one question of the case.
 std::vector<Answer_T> Run(Language_T language, const Case_T& c, std::size_t keep_room) {
     Reader_T reader(language, keep_room);
@@ -65,18 +81,7 @@ std::vector<Answer_T> Run(Language_T language, const Case_T& c, std::size_t keep
     bool asked = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto n = static_cast<Line_T>(i + 1);
-        std::string_view bytes = lines[i];
-        Marks::Results::Line_Event_T e;
-        e.Line = e.Editor_Line = n;
-        while (bytes.size() > 2000) {
-            e.Bytes = bytes.substr(0, 2000);
-            e.Continued = true;
-            reader.Line(e);
-            bytes.remove_prefix(2000);
-        }
-        e.Bytes = bytes;
-        e.Continued = false;
-        reader.Line(e);
+        Feed_Line(reader, n, lines[i]);
         take();
         if (n == ask_at) {
             reader.Ask(question);
@@ -412,22 +417,12 @@ TEST(CheckCode, EveryQuestionIsAnsweredOnceWhateverTheBytes) {
                 reader.Clear_Answers();
             };
             for (std::size_t i = 0; i < lines.size(); ++i) {
-                std::string_view bytes = lines[i];
-                Marks::Results::Line_Event_T e;
-                e.Line = e.Editor_Line = static_cast<Line_T>(i + 1);
-                while (bytes.size() > 2000) {
-                    e.Bytes = bytes.substr(0, 2000);
-                    e.Continued = true;
-                    reader.Line(e);
-                    bytes.remove_prefix(2000);
-                }
-                e.Bytes = bytes;
-                e.Continued = false;
-                reader.Line(e);
+                const auto n = static_cast<Line_T>(i + 1);
+                Feed_Line(reader, n, lines[i]);
                 if (random() % 3 == 0) {
                     const auto part = static_cast<Part_T>(random() % 4);
                     const bool below = random() % 2 == 0;
-                    const Line_T target = below ? e.Editor_Line : std::max<Line_T>(1, e.Editor_Line - random() % 3);
+                    const Line_T target = below ? n : std::max<Line_T>(1, n - random() % 3);
                     reader.Ask({i, target, below ? Below : Above, part});
                     ++asked;
                 }
@@ -482,17 +477,7 @@ void Expect_Runs_As_Lines(const std::string& text, const std::vector<std::vector
                     continue;
                 }
                 flush();
-                Marks::Results::Line_Event_T e;
-                e.Line = e.Editor_Line = n;
-                while (bytes.size() > 2000) {
-                    e.Bytes = bytes.substr(0, 2000);
-                    e.Continued = true;
-                    reader.Line(e);
-                    bytes.remove_prefix(2000);
-                }
-                e.Bytes = bytes;
-                e.Continued = false;
-                reader.Line(e);
+                Feed_Line(reader, n, bytes);
                 take();
                 if (i < questions.size()) {
                     for (const Question_T& q : questions[i]) reader.Ask(q);
